@@ -64,7 +64,7 @@ void FSOUND_Close(void) {
     });
 }
 int FSOUND_GetError(void) {
-    return guarded(FMOD_ERR_MEMORY, [](engine::Engine &e) { return e.GetError(); });
+    return guarded<int>(FMOD_ERR_MEMORY, [](engine::Engine &e) { return e.GetError(); });
 }
 
 FMUSIC_MODULE *FMUSIC_LoadSong(const char *name) {
