@@ -4,8 +4,10 @@
 
 start_sound() {
   if pactl info >/dev/null 2>&1; then return; fi
-  echo "services: no sound server running; starting PulseAudio"
+  # A server we started earlier lives under our own runtime path.
   export PULSE_RUNTIME_PATH=${PULSE_RUNTIME_PATH:-/tmp/velmorinth-pulse}
+  if pactl info >/dev/null 2>&1; then return; fi
+  echo "services: no sound server running; starting PulseAudio"
   mkdir -p "$PULSE_RUNTIME_PATH"
   local extra=()
   [ "$(id -u)" = 0 ] && extra+=(--system=false --disallow-exit)
