@@ -1,0 +1,79 @@
+#include "core/mixer.h"
+
+#include "core/reclaimer.h"
+#include "dsp/mix_processor.h"
+#include "spectrum/spectrum_analyzer.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Mixer::Mixer(int mixRate, MixProcessor *effects, SpectrumAnalyzer &analyzer, Reclaimer &reclaimer)
+    : mixRate_(mixRate), effects_(effects), analyzer_(analyzer), reclaimer_(reclaimer),
+      scratch_(kBlockFrames * 2) {
+    for (auto &slot : slots_)
+        slot.store(nullptr, std::memory_order_relaxed);
+}
+
+void Mixer::render(float *out, int frames, bool clamp) noexcept {
+    for (int done = 0; done < frames;) {
+        const int n = std::min(kBlockFrames, frames - done);
+        float *block = out + static_cast<ptrdiff_t>(done) * 2;
+        renderBlock(block, n);
+        if (clamp) {
+            for (int i = 0; i < n * 2; ++i)
+                block[i] = std::clamp(block[i], -1.0f, 1.0f);
+        }
+        done += n;
+    }
+    reclaimer_.blockDone();
+}
+
+namespace {
+// Multiplies a stereo block by gains ramped from (fromL, fromR) to (toL, toR).
+void applyRampedGain(float *stereo, int frames, float fromL, float fromR, float toL, float toR) {
+    if (fromL == toL && fromR == toR) {
+        if (toL == 1.0f && toR == 1.0f) return;
+        for (int i = 0; i < frames; ++i) {
+            stereo[2 * i] *= toL;
+            stereo[2 * i + 1] *= toR;
+        }
+        return;
+    }
+    const float step = 1.0f / static_cast<float>(frames);
+    for (int i = 0; i < frames; ++i) {
+        const float t = static_cast<float>(i + 1) * step;
+        stereo[2 * i] *= fromL + (toL - fromL) * t;
+        stereo[2 * i + 1] *= fromR + (toR - fromR) * t;
+    }
+}
+} // namespace
+
+void Mixer::renderBlock(float *out, int frames) noexcept {
+    std::fill(out, out + static_cast<ptrdiff_t>(frames) * 2, 0.0f);
+
+    // A paused system channel fades out over one block, then holds every voice where it is.
+    const float systemTarget = systemPaused_.load(std::memory_order_acquire) ? 0.0f : 1.0f;
+    if (systemTarget > 0.0f || systemGain_ > 0.0f) {
+        bool starved = false;
+        for (auto &slot : slots_) {
+            Voice *voice = slot.load(std::memory_order_acquire);
+            if (voice && !voice->mixInto(out, scratch_.data(), frames, mixRate_)) starved = true;
+        }
+        if (starved) starvations_.fetch_add(1, std::memory_order_relaxed);
+        applyRampedGain(out, frames, systemGain_, systemGain_, systemTarget, systemTarget);
+        systemGain_ = systemTarget;
+    }
+
+    if (effects_) effects_->process(out, frames);
+    analyzer_.capture(out, frames);
+
+    const uint32_t packed = outputGain_.load(std::memory_order_acquire);
+    const float left = static_cast<float>(packed >> 16) / 65535.0f;
+    const float right = static_cast<float>(packed & 0xFFFF) / 65535.0f;
+    applyRampedGain(out, frames, outLeft_, outRight_, left, right);
+    outLeft_ = left;
+    outRight_ = right;
+}
+
+} // namespace engine

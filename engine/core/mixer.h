@@ -1,0 +1,63 @@
+// The final mix, run on the audio thread (or on the caller's thread when rendering offline): sum of
+// the voices -> system-channel pause ramp -> effect chain -> spectrum capture -> output gain.
+#pragma once
+
+#include "core/voice.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class MixProcessor;
+class SpectrumAnalyzer;
+class Reclaimer;
+
+class Mixer {
+  public:
+    static constexpr int kMaxChannels = 128; // channels the program can address
+    static constexpr int kSongSlots = 16;    // internal channels for songs
+    static constexpr int kSlots = kMaxChannels + kSongSlots;
+    static constexpr int kBlockFrames = 512;
+
+    Mixer(int mixRate, MixProcessor *effects, SpectrumAnalyzer &analyzer, Reclaimer &reclaimer);
+
+    int mixRate() const { return mixRate_; }
+
+    // Control thread: what the audio thread plays. A voice taken out must be retired through the
+    // Reclaimer, never deleted at once.
+    void setSlot(int slot, Voice *voice) { slots_[slot].store(voice, std::memory_order_release); }
+    void setSystemPaused(bool paused) { systemPaused_.store(paused, std::memory_order_release); }
+    void setOutputGain(uint16_t left, uint16_t right) {
+        outputGain_.store(static_cast<uint32_t>(left) << 16 | right, std::memory_order_release);
+    }
+
+    // Audio thread: mixes `frames` frames into `out` (stereo interleaved). `clamp` limits the
+    // samples to [-1, 1] for a device.
+    void render(float *out, int frames, bool clamp) noexcept;
+
+    // Blocks in which some voice ran out of decoded frames.
+    uint64_t starvations() const { return starvations_.load(std::memory_order_relaxed); }
+
+  private:
+    void renderBlock(float *out, int frames) noexcept;
+
+    const int mixRate_;
+    MixProcessor *const effects_;
+    SpectrumAnalyzer &analyzer_;
+    Reclaimer &reclaimer_;
+
+    std::array<std::atomic<Voice *>, kSlots> slots_{};
+    std::atomic<bool> systemPaused_{false};
+    std::atomic<uint32_t> outputGain_{0xFFFFFFFFu};
+    std::atomic<uint64_t> starvations_{0};
+
+    // Audio thread only.
+    std::vector<float> scratch_;
+    float systemGain_ = 1.0f;
+    float outLeft_ = 1.0f, outRight_ = 1.0f;
+};
+
+} // namespace engine

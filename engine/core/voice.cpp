@@ -1,0 +1,160 @@
+#include "core/voice.h"
+
+#include <samplerate.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <stdexcept>
+
+namespace engine {
+namespace {
+constexpr size_t kDecodeChunkFrames = 2048;
+// libsamplerate's limits are 1/256..256; beyond 16x the decode side could not keep up anyway.
+constexpr double kMinSpeed = 1.0 / 256.0;
+constexpr double kMaxSpeed = 16.0;
+} // namespace
+
+Voice::Voice(std::unique_ptr<Producer> producer, bool loop)
+    : frequency(producer->sampleRate()), producer_(std::move(producer)), loop_(loop),
+      sourceRate_(producer_->sampleRate()), decodeBuffer_(kDecodeChunkFrames * 2),
+      ring_(kRingFrames * 2), input_(kInputFrames * 2) {
+    int error = 0;
+    resampler_ = src_new(SRC_SINC_FASTEST, 2, &error);
+    if (!resampler_) throw std::runtime_error(src_strerror(error));
+}
+
+Voice::~Voice() {
+    src_delete(resampler_);
+}
+
+void Voice::decodeAhead(size_t targetFrames) {
+    bool rewoundWithoutSound = false;
+    while (!sourceEnded_.load(std::memory_order_relaxed) && ring_.readable() < targetFrames * 2) {
+        const size_t room = std::min(ring_.writable() / 2, kDecodeChunkFrames);
+        if (room == 0) return;
+        size_t got = 0;
+        try {
+            got = producer_->render(decodeBuffer_.data(), room);
+        } catch (...) {
+            got = 0;
+            rewoundWithoutSound = true; // a failing producer ends the material
+        }
+        got = std::min(got, room);
+        ring_.write(decodeBuffer_.data(), got * 2);
+        if (got > 0) rewoundWithoutSound = false;
+        if (got == room) continue;
+        // The material ended inside this chunk.
+        const bool again = loop_ && !rewoundWithoutSound && producer_->rewind();
+        if (!again) {
+            sourceEnded_.store(true, std::memory_order_release);
+            return;
+        }
+        rewoundWithoutSound = got == 0;
+    }
+}
+
+Voice::Gains Voice::targetGains() const noexcept {
+    const float v = static_cast<float>(volume.load(std::memory_order_relaxed)) / 255.0f;
+    const int p = pan.load(std::memory_order_relaxed);
+    if (p == kStereoPan) return {v, 0.0f, 0.0f, v};
+    // Constant-power pan of the mono sum.
+    const double angle = static_cast<double>(p) / 255.0 * std::numbers::pi / 2.0;
+    const float left = static_cast<float>(0.5 * v * std::cos(angle));
+    const float right = static_cast<float>(0.5 * v * std::sin(angle));
+    return {left, left, right, right};
+}
+
+size_t Voice::pull(float *stereo, size_t frames, int mixRate) noexcept {
+    const int freq = frequency.load(std::memory_order_relaxed);
+    if (!resampling_ && freq == mixRate) {
+        const bool ended = sourceEnded();
+        const size_t got = ring_.read(stereo, frames * 2) / 2;
+        if (got < frames && ended && ring_.readable() == 0) inputEnded_ = true;
+        return got;
+    }
+    resampling_ = true;
+    const double speed =
+        std::clamp(static_cast<double>(freq) / static_cast<double>(mixRate), kMinSpeed, kMaxSpeed);
+    return pullResampled(stereo, frames, 1.0 / speed);
+}
+
+size_t Voice::pullResampled(float *stereo, size_t frames, double ratio) noexcept {
+    size_t produced = 0;
+    while (produced < frames) {
+        const bool ended = sourceEnded();
+        inputFrames_ +=
+            ring_.read(input_.data() + inputFrames_ * 2, (kInputFrames - inputFrames_) * 2) / 2;
+        const bool endOfInput = ended && ring_.readable() == 0;
+
+        SRC_DATA data{};
+        data.data_in = input_.data();
+        data.input_frames = static_cast<long>(inputFrames_);
+        data.data_out = stereo + produced * 2;
+        data.output_frames = static_cast<long>(frames - produced);
+        data.src_ratio = ratio;
+        data.end_of_input = endOfInput ? 1 : 0;
+        if (src_process(resampler_, &data) != 0) {
+            inputEnded_ = true;
+            break;
+        }
+        const auto used = static_cast<size_t>(data.input_frames_used);
+        std::memmove(input_.data(), input_.data() + used * 2,
+                     (inputFrames_ - used) * 2 * sizeof(float));
+        inputFrames_ -= used;
+        produced += static_cast<size_t>(data.output_frames_gen);
+        if (data.output_frames_gen == 0 && used == 0) {
+            if (endOfInput && inputFrames_ == 0) inputEnded_ = true;
+            break; // ended, or the decode side is behind
+        }
+    }
+    return produced;
+}
+
+bool Voice::mixInto(float *mix, float *scratch, int frames, int mixRate) noexcept {
+    if (finished.load(std::memory_order_relaxed) || frames <= 0) return true;
+    const float pauseTarget = paused.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
+    if (pauseTarget == 0.0f && pauseGain_ == 0.0f) return true; // paused: the material waits
+
+    const auto n = static_cast<size_t>(frames);
+    const size_t got = pull(scratch, n, mixRate);
+    std::fill(scratch + got * 2, scratch + n * 2, 0.0f);
+
+    const Gains target = targetGains();
+    if (!gainsStarted_) {
+        gains_ = target; // a fresh voice starts at its level; ramps are for changes
+        gainsStarted_ = true;
+    }
+    const Gains from = gains_;
+    const float pauseFrom = pauseGain_;
+    const bool steady = from.ll == target.ll && from.rl == target.rl && from.lr == target.lr &&
+                        from.rr == target.rr && pauseFrom == pauseTarget;
+    if (steady) {
+        for (size_t i = 0; i < n; ++i) {
+            const float l = scratch[2 * i], r = scratch[2 * i + 1];
+            mix[2 * i] += (target.ll * l + target.rl * r) * pauseTarget;
+            mix[2 * i + 1] += (target.lr * l + target.rr * r) * pauseTarget;
+        }
+    } else {
+        const float step = 1.0f / static_cast<float>(n);
+        for (size_t i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i + 1) * step;
+            const float ll = from.ll + (target.ll - from.ll) * t;
+            const float rl = from.rl + (target.rl - from.rl) * t;
+            const float lr = from.lr + (target.lr - from.lr) * t;
+            const float rr = from.rr + (target.rr - from.rr) * t;
+            const float p = pauseFrom + (pauseTarget - pauseFrom) * t;
+            const float l = scratch[2 * i], r = scratch[2 * i + 1];
+            mix[2 * i] += (ll * l + rl * r) * p;
+            mix[2 * i + 1] += (lr * l + rr * r) * p;
+        }
+        gains_ = target;
+        pauseGain_ = pauseTarget;
+    }
+    if (got == n) return true;
+    if (inputEnded_) finished.store(true, std::memory_order_release);
+    return inputEnded_;
+}
+
+} // namespace engine

@@ -1,0 +1,21 @@
+/* Velmorinth sound engine: how the real-time output is doing. Not part of the FMOD interface. */
+#ifndef VELMORINTH_ENGINE_STATS_H
+#define VELMORINTH_ENGINE_STATS_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Audio queued at the output ahead of what is heard, in milliseconds; 0 without a real-time output.
+ */
+int VELMORINTH_GetOutputLatencyMs(void);
+/* Times the output ran dry since FSOUND_Init. */
+unsigned long long VELMORINTH_GetUnderrunCount(void);
+/* Blocks in which a playing voice had fewer decoded frames ready than it needed. */
+unsigned long long VELMORINTH_GetDecodeStarvationCount(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,145 @@
+// The default audio device through SDL2's callback interface. The callback runs on SDL's audio
+// thread and mixes straight into the device buffer. The device period starts short; a watcher
+// thread reopens the device with a doubled period after an underrun, up to the largest queue the
+// program allows.
+#include "output/audio_output.h"
+#include "output/flush_denormals.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace engine {
+namespace {
+
+constexpr int kFirstPeriodFrames = 512; // two periods queued: ~23 ms at 44.1 kHz
+constexpr int kSmallestPeriodFrames = 64;
+
+int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+class SdlOutput final : public AudioOutput {
+  public:
+    SdlOutput(AudioSink &sink, int mixRate, int maxQueueMs) : sink_(sink), mixRate_(mixRate) {
+        // About two periods are queued at the device: one playing, one being filled.
+        const int64_t maxFrames = static_cast<int64_t>(maxQueueMs) * mixRate / 1000 / 2;
+        maxPeriod_ = kSmallestPeriodFrames;
+        while (maxPeriod_ * 2 <= maxFrames && maxPeriod_ < 32768)
+            maxPeriod_ *= 2;
+        period_ = std::min(kFirstPeriodFrames, maxPeriod_);
+    }
+
+    ~SdlOutput() override {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (watcher_.joinable()) watcher_.join();
+        if (device_) SDL_CloseAudioDevice(device_);
+        if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    bool start() {
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Velmorinth");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Velmorinth");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        sdlStarted_ = true;
+        if (!openDevice(period_)) return false;
+        watcher_ = std::thread([this] { watch(); });
+        return true;
+    }
+
+    int latencyMs() const override {
+        return static_cast<int>(int64_t{2} * openedPeriod_.load() * 1000 / mixRate_);
+    }
+    uint64_t underruns() const override { return underruns_.load(std::memory_order_relaxed); }
+
+  private:
+    bool openDevice(int periodFrames) {
+        SDL_AudioSpec want{};
+        want.freq = mixRate_;
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = static_cast<Uint16>(periodFrames);
+        want.callback = &SdlOutput::callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        lastCallbackNs_.store(0);
+        // No changes allowed: SDL converts to whatever the device takes.
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ == 0) return false;
+        openedPeriod_.store(have.samples ? have.samples : periodFrames);
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    static void SDLCALL callback(void *self, Uint8 *stream, int bytes) {
+        static_cast<SdlOutput *>(self)->fill(reinterpret_cast<float *>(stream),
+                                             bytes / static_cast<int>(2 * sizeof(float)));
+    }
+
+    void fill(float *stereo, int frames) noexcept {
+        flushDenormals();
+        // A callback much later than the period means the device played out what it had.
+        const int64_t now = nowNs();
+        const int64_t last = lastCallbackNs_.exchange(now, std::memory_order_relaxed);
+        const int64_t periodNs =
+            int64_t{1000000000} * openedPeriod_.load(std::memory_order_relaxed) / mixRate_;
+        if (last != 0 && now - last > 2 * periodNs + 2000000) {
+            underruns_.fetch_add(1, std::memory_order_relaxed);
+        }
+        sink_.renderAudio(stereo, frames);
+    }
+
+    void watch() {
+        uint64_t handled = 0;
+        std::unique_lock lock(mutex_);
+        while (!stop_) {
+            wake_.wait_for(lock, std::chrono::milliseconds(250));
+            if (stop_) break;
+            const uint64_t seen = underruns_.load(std::memory_order_relaxed);
+            if (seen == handled) continue;
+            handled = seen;
+            if (period_ >= maxPeriod_) continue;
+            period_ *= 2;
+            SDL_CloseAudioDevice(device_);
+            device_ = 0;
+            if (!openDevice(period_)) return; // the device went away: stay silent
+            handled = underruns_.load(std::memory_order_relaxed);
+        }
+    }
+
+    AudioSink &sink_;
+    const int mixRate_;
+    int maxPeriod_ = kFirstPeriodFrames;
+    int period_ = kFirstPeriodFrames;
+    bool sdlStarted_ = false;
+    SDL_AudioDeviceID device_ = 0;
+    std::atomic<int> openedPeriod_{kFirstPeriodFrames};
+    std::atomic<int64_t> lastCallbackNs_{0};
+    std::atomic<uint64_t> underruns_{0};
+
+    std::mutex mutex_; // watcher thread and destructor only, never the callback
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread watcher_;
+};
+
+} // namespace
+
+std::unique_ptr<AudioOutput> openDefaultOutput(AudioSink &sink, int mixRate, int maxQueueMs) {
+    auto output = std::make_unique<SdlOutput>(sink, mixRate, maxQueueMs);
+    if (!output->start()) return nullptr;
+    return output;
+}
+
+} // namespace engine
