@@ -8,8 +8,14 @@
 #include "settings_image.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QWidget>
 
 #include <gtest/gtest.h>
