@@ -1,10 +1,41 @@
+// Velmorinth: the background window first (it is the main window: the run ends when it closes),
+// then the player window, which brings the sound engine up.
+#include "background_window.h"
+#include "floating_point_environment.h"
+#include "player_window.h"
+
 #include <QApplication>
-#include <QWidget>
+
+// The shell's resources sit in a static library, which registers nothing by itself.
+static void initShellResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace {
+
+int run(int argc, char **argv) {
+    QApplication app(argc, argv);
+    initShellResources();
+    QApplication::setApplicationName(QStringLiteral("Velmorinth"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmorinth"));
+
+    TForm2 background;
+    Form2 = &background;
+    TForm1 player;
+    Form1 = &player;
+    if (startPlayerWindow(player) == StartupResult::Fatal) return 1;
+
+    // Showing the main window shows the player window in front of it.
+    background.show();
+    return QApplication::exec();
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Velmorinth");
-    QWidget w;
-    w.show();
-    return app.exec();
+    const FloatingPointEnvironment engineFloatingPoint;
+    const int code = run(argc, argv);
+    Form1 = nullptr;
+    Form2 = nullptr;
+    return code;
 }
