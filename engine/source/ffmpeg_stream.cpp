@@ -1,0 +1,76 @@
+#include "source/ffmpeg_stream.h"
+
+#include "fmodtypes.h"
+#include "source/ffmpeg_decoder.h"
+#include "source/file_bytes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+class FfmpegStream final : public Producer {
+  public:
+    FfmpegStream(std::string path, std::unique_ptr<ffmpeg::Decoder> decoder)
+        : path_(std::move(path)), decoder_(std::move(decoder)) {}
+
+    int sampleRate() const override { return decoder_->sampleRate(); }
+
+    size_t render(float *stereo, size_t frames) override {
+        size_t written = 0;
+        while (written < frames) {
+            if (position_ == pending_.size()) {
+                pending_.clear();
+                position_ = 0;
+                if (!decoder_->decodeMore(pending_)) break;
+                continue;
+            }
+            size_t take = std::min((pending_.size() - position_) / 2, frames - written);
+            std::memcpy(stereo + 2 * written, pending_.data() + position_,
+                        take * 2 * sizeof(float));
+            position_ += 2 * take;
+            written += take;
+        }
+        return written;
+    }
+
+    // Decoding afresh from the file gives exactly the samples of the first pass, which a seek
+    // cannot promise for every codec (priming, bit reservoirs, overlapped transforms).
+    bool rewind() override {
+        int error = 0;
+        auto fresh = ffmpeg::Decoder::open(path_, error);
+        if (!fresh || fresh->sampleRate() != decoder_->sampleRate()) return false;
+        decoder_ = std::move(fresh);
+        pending_.clear();
+        position_ = 0;
+        return true;
+    }
+
+  private:
+    std::string path_;
+    std::unique_ptr<ffmpeg::Decoder> decoder_;
+    std::vector<float> pending_; // decoded stereo frames not yet handed out
+    size_t position_ = 0;
+};
+
+} // namespace
+
+LoadResult openFfmpegStream(const char *path) {
+    FileInfo info = inspectFile(path);
+    if (info.error != 0) return {nullptr, info.error};
+    if (info.size == 0) return {nullptr, FMOD_ERR_FILE_BAD};
+    try {
+        int error = 0;
+        auto decoder = ffmpeg::Decoder::open(path, error);
+        if (!decoder) return {nullptr, error};
+        return {std::make_unique<FfmpegStream>(path, std::move(decoder)), 0};
+    } catch (const std::bad_alloc &) {
+        return {nullptr, FMOD_ERR_MEMORY};
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,77 @@
+#include "source/midi_file.h"
+
+#include "fmodtypes.h"
+
+#include <cstring>
+
+namespace engine {
+namespace {
+
+bool hasTag(const std::uint8_t *data, std::size_t size, std::size_t at, const char (&tag)[5]) {
+    return size >= at + 4 && std::memcmp(data + at, tag, 4) == 0;
+}
+
+std::uint32_t bigEndian32(const std::uint8_t *p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+std::uint32_t littleEndian32(const std::uint8_t *p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+           (std::uint32_t{p[3]} << 24);
+}
+
+bool isRiffForm(const std::uint8_t *data, std::size_t size, const char (&form)[5]) {
+    return hasTag(data, size, 0, "RIFF") && hasTag(data, size, 8, form);
+}
+
+} // namespace
+
+bool startsAsStandardMidi(const std::uint8_t *data, std::size_t size) {
+    return hasTag(data, size, 0, "MThd");
+}
+
+bool startsAsRiffMidi(const std::uint8_t *data, std::size_t size) {
+    return isRiffForm(data, size, "RMID");
+}
+
+bool startsAsDirectMusicSegment(const std::uint8_t *data, std::size_t size) {
+    return isRiffForm(data, size, "DMSG");
+}
+
+ByteRange findRiffMidiData(const std::uint8_t *data, std::size_t size) {
+    if (!startsAsRiffMidi(data, size)) return {FMOD_ERR_FILE_FORMAT, 0, 0};
+    std::size_t at = 12;
+    while (size - at >= 8) {
+        std::size_t length = littleEndian32(data + at + 4);
+        std::size_t body = at + 8;
+        if (length > size - body) return {FMOD_ERR_FILE_BAD, 0, 0};
+        if (hasTag(data, size, at, "data")) return {0, body, length};
+        at = body + length + (length & 1); // chunks are padded to an even length
+        if (at > size) break;
+    }
+    return {FMOD_ERR_FILE_BAD, 0, 0};
+}
+
+TrackData extractTracks(const std::uint8_t *data, std::size_t size) {
+    if (!startsAsStandardMidi(data, size) || size < 14) return {FMOD_ERR_FILE_BAD, {}};
+    std::size_t headerLength = bigEndian32(data + 4);
+    if (headerLength < 6 || headerLength > size - 8) return {FMOD_ERR_FILE_BAD, {}};
+    TrackData result;
+    std::size_t at = 8 + headerLength;
+    result.smf.assign(data, data + at);
+    int tracks = 0;
+    while (size - at >= 8) {
+        std::size_t length = bigEndian32(data + at + 4);
+        if (length > size - at - 8) return {FMOD_ERR_FILE_BAD, {}};
+        if (hasTag(data, size, at, "MTrk")) {
+            result.smf.insert(result.smf.end(), data + at, data + at + 8 + length);
+            ++tracks;
+        }
+        at += 8 + length;
+    }
+    if (tracks == 0) return {FMOD_ERR_FILE_BAD, {}};
+    return result;
+}
+
+} // namespace engine

@@ -1,0 +1,49 @@
+#include "source/soundfont_locator.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isRegularFile(const fs::path &path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+std::string firstSoundFontIn(const fs::path &folder) {
+    std::error_code error;
+    std::vector<fs::path> found;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::path &path = it->path();
+        std::string extension = path.extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (extension == ".sf2" && isRegularFile(path)) found.push_back(path);
+    }
+    if (found.empty()) return {};
+    return std::min_element(found.begin(), found.end())->string();
+}
+
+} // namespace
+
+std::string locateSoundFont() {
+    // An explicit choice is honoured even when it names nothing usable: a silent fallback to
+    // another SoundFont would hide the mistake.
+    if (const char *chosen = std::getenv("VELMORINTH_SOUNDFONT"); chosen != nullptr && *chosen)
+        return isRegularFile(chosen) ? std::string(chosen) : std::string();
+
+    const fs::path preferred = "/usr/share/sounds/sf2/default-GM.sf2";
+    if (isRegularFile(preferred)) return preferred.string();
+    for (const char *folder : {"/usr/share/sounds/sf2", "/usr/share/soundfonts"})
+        if (std::string found = firstSoundFontIn(folder); !found.empty()) return found;
+    return {};
+}
+
+} // namespace engine

@@ -1,0 +1,13 @@
+// Where the General MIDI SoundFont for MIDI songs is found at run time.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// The environment variable VELMORINTH_SOUNDFONT names the SoundFont to use, if set. Otherwise
+// /usr/share/sounds/sf2/default-GM.sf2, then the first other .sf2 file (by name) in
+// /usr/share/sounds/sf2/ and then in /usr/share/soundfonts/. Returns "" when none is found.
+std::string locateSoundFont();
+
+} // namespace engine
