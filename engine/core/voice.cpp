@@ -19,7 +19,8 @@ constexpr double kMaxSpeed = 16.0;
 Voice::Voice(std::unique_ptr<Producer> producer, bool loop)
     : frequency(producer->sampleRate()), producer_(std::move(producer)), loop_(loop),
       sourceRate_(producer_->sampleRate()), decodeBuffer_(kDecodeChunkFrames * 2),
-      ring_(kRingFrames * 2), input_(kInputFrames * 2) {
+      ring_(kRingFrames * 2), input_(kInputFrames * 2), history_(kHistoryFrames * 2),
+      discard_(kHistoryFrames * 2) {
     int error = 0;
     resampler_ = src_new(SRC_SINC_FASTEST, 2, &error);
     if (!resampler_) throw std::runtime_error(src_strerror(error));
@@ -72,12 +73,56 @@ size_t Voice::pull(float *stereo, size_t frames, int mixRate) noexcept {
         const bool ended = sourceEnded();
         const size_t got = ring_.read(stereo, frames * 2) / 2;
         if (got < frames && ended && ring_.readable() == 0) inputEnded_ = true;
+        rememberPlayed(stereo, got);
         return got;
     }
+    if (!resampling_) primeResampler();
     resampling_ = true;
     const double speed =
         std::clamp(static_cast<double>(freq) / static_cast<double>(mixRate), kMinSpeed, kMaxSpeed);
     return pullResampled(stereo, frames, 1.0 / speed);
+}
+
+void Voice::rememberPlayed(const float *stereo, size_t frames) noexcept {
+    const size_t keep = std::min(frames, kHistoryFrames);
+    std::memmove(history_.data(), history_.data() + keep * 2,
+                 (kHistoryFrames - keep) * 2 * sizeof(float));
+    std::memcpy(history_.data() + (kHistoryFrames - keep) * 2, stereo + (frames - keep) * 2,
+                keep * 2 * sizeof(float));
+}
+
+// The resampler starts with silence as its past. Feeding it the frames already heard, at ratio 1,
+// and dropping exactly that many output frames puts it where the unresampled play stopped, so
+// the first resampled frame continues the sound instead of jumping.
+void Voice::primeResampler() noexcept {
+    src_reset(resampler_);
+    size_t toDrop = kHistoryFrames;
+    SRC_DATA data{};
+    data.data_in = history_.data();
+    data.input_frames = static_cast<long>(kHistoryFrames);
+    data.data_out = discard_.data();
+    data.output_frames = static_cast<long>(kHistoryFrames);
+    data.src_ratio = 1.0;
+    if (src_process(resampler_, &data) != 0) return;
+    toDrop -= static_cast<size_t>(data.output_frames_gen);
+    // The rest of the history is still inside the filter; it comes out as new frames go in.
+    while (toDrop > 0) {
+        inputFrames_ +=
+            ring_.read(input_.data() + inputFrames_ * 2, (kInputFrames - inputFrames_) * 2) / 2;
+        data = SRC_DATA{};
+        data.data_in = input_.data();
+        data.input_frames = static_cast<long>(inputFrames_);
+        data.data_out = discard_.data();
+        data.output_frames = static_cast<long>(toDrop);
+        data.src_ratio = 1.0;
+        if (src_process(resampler_, &data) != 0) return;
+        const auto used = static_cast<size_t>(data.input_frames_used);
+        std::memmove(input_.data(), input_.data() + used * 2,
+                     (inputFrames_ - used) * 2 * sizeof(float));
+        inputFrames_ -= used;
+        toDrop -= static_cast<size_t>(data.output_frames_gen);
+        if (data.output_frames_gen == 0 && used == 0) return; // the decode side is behind
+    }
 }
 
 size_t Voice::pullResampled(float *stereo, size_t frames, double ratio) noexcept {

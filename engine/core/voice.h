@@ -22,6 +22,7 @@ class Voice {
   public:
     static constexpr size_t kRingFrames = 16384;
     static constexpr size_t kInputFrames = 1024;
+    static constexpr size_t kHistoryFrames = 256;
 
     // Control thread. Throws std::bad_alloc (or runtime_error if the resampler cannot be made).
     Voice(std::unique_ptr<Producer> producer, bool loop);
@@ -57,6 +58,8 @@ class Voice {
     Gains targetGains() const noexcept;
     size_t pull(float *stereo, size_t frames, int mixRate) noexcept;
     size_t pullResampled(float *stereo, size_t frames, double ratio) noexcept;
+    void rememberPlayed(const float *stereo, size_t frames) noexcept;
+    void primeResampler() noexcept;
 
     // Decode side.
     std::unique_ptr<Producer> producer_;
@@ -73,6 +76,8 @@ class Voice {
     bool inputEnded_ = false;
     std::vector<float> input_;
     size_t inputFrames_ = 0;
+    std::vector<float> history_; // the frames last played without resampling
+    std::vector<float> discard_;
     Gains gains_;
     bool gainsStarted_ = false;
     float pauseGain_ = 1.0f;

@@ -145,8 +145,8 @@ inline std::vector<float> render(int frames) {
 }
 
 // One channel (0 left, 1 right) of a stereo buffer, frames [from, to).
-inline std::vector<float> channel(const std::vector<float> &stereo, int which, size_t from = 0,
-                                  size_t to = SIZE_MAX) {
+inline std::vector<float> side(const std::vector<float> &stereo, int which, size_t from = 0,
+                               size_t to = SIZE_MAX) {
     std::vector<float> out;
     to = std::min(to, stereo.size() / 2);
     for (size_t i = from; i < to; ++i)
