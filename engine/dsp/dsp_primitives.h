@@ -1,0 +1,149 @@
+// Small building blocks shared by the effects: delay lines, linear ramps, crossfading taps and the
+// guards against subnormal numbers.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define VELMORINTH_HAS_MXCSR 1
+#endif
+
+namespace engine {
+
+// Subnormal floats are very slow on x86; recursive state decays into them after the music stops.
+inline float flushTiny(float v) {
+    return std::fabs(v) < 1e-25f ? 0.0f : v;
+}
+inline double flushTiny(double v) {
+    return std::fabs(v) < 1e-30 ? 0.0 : v;
+}
+
+// Sets flush-to-zero and denormals-are-zero for the scope, then restores the caller's mode.
+class ScopedFlushToZero {
+  public:
+#ifdef VELMORINTH_HAS_MXCSR
+    ScopedFlushToZero() : saved_(_mm_getcsr()) {
+        _mm_setcsr(saved_ | 0x8040u);
+    }
+    ~ScopedFlushToZero() {
+        _mm_setcsr(saved_);
+    }
+
+  private:
+    unsigned saved_;
+#endif
+};
+
+// A power-of-two ring. Per sample: read the past (delay >= 1), write the present, advance.
+class DelayLine {
+  public:
+    void allocate(size_t minLength) {
+        size_t n = 1;
+        while (n < minLength + 2)
+            n <<= 1;
+        buf_.assign(n, 0.0f);
+        mask_ = n - 1;
+        pos_ = 0;
+    }
+    size_t length() const { return buf_.size(); }
+
+    // The sample written `delay` samples ago (delay 0: the one written this sample).
+    float read(size_t delay) const { return buf_[(pos_ - delay) & mask_]; }
+    // Linear interpolation between the two neighbouring samples.
+    float readFractional(float delay) const {
+        const float whole = std::floor(delay);
+        const float frac = delay - whole;
+        const size_t i = static_cast<size_t>(whole);
+        const float a = read(i);
+        return a + (read(i + 1) - a) * frac;
+    }
+    void write(float v) { buf_[pos_] = v; }
+    void advance() { pos_ = (pos_ + 1) & mask_; }
+
+  private:
+    std::vector<float> buf_;
+    size_t mask_ = 0;
+    size_t pos_ = 0;
+};
+
+// A value that glides linearly to a new target over a fixed number of steps.
+class LinearRamp {
+  public:
+    void reset(float v) {
+        value_ = target_ = v;
+        left_ = 0;
+    }
+    void setTarget(float target, int steps) {
+        if (target == target_) return;
+        target_ = target;
+        left_ = steps > 0 ? steps : 1;
+        step_ = (target_ - value_) / static_cast<float>(left_);
+    }
+    float next() {
+        if (left_ > 0) {
+            value_ += step_;
+            if (--left_ == 0) value_ = target_;
+        }
+        return value_;
+    }
+    float value() const { return value_; }
+    float target() const { return target_; }
+    bool ramping() const { return left_ > 0; }
+
+  private:
+    float value_ = 0.0f;
+    float target_ = 0.0f;
+    float step_ = 0.0f;
+    int left_ = 0;
+};
+
+// A read position in a delay line. A new delay is reached by crossfading from the old tap to the
+// new one, because a jump of the read position would click.
+class CrossfadeTap {
+  public:
+    void reset(int delay, int fadeFrames) {
+        current_ = next_ = target_ = delay;
+        fade_ = fadeFrames > 0 ? fadeFrames : 1;
+        left_ = 0;
+    }
+    void setTarget(int delay) { target_ = delay; }
+    int target() const { return target_; }
+    int current() const { return current_; }
+
+    float read(const DelayLine &line) {
+        if (left_ == 0) {
+            if (target_ == current_) return line.read(static_cast<size_t>(current_));
+            next_ = target_;
+            left_ = fade_;
+        }
+        const float t = static_cast<float>(fade_ - left_ + 1) / static_cast<float>(fade_);
+        const float a = line.read(static_cast<size_t>(current_));
+        const float b = line.read(static_cast<size_t>(next_));
+        if (--left_ == 0) current_ = next_;
+        return a + (b - a) * t;
+    }
+
+  private:
+    int current_ = 1;
+    int next_ = 1;
+    int target_ = 1;
+    int fade_ = 1;
+    int left_ = 0;
+};
+
+// Frames over which parameter changes are ramped, and taps crossfaded.
+inline int rampFrames(int sampleRate) {
+    return sampleRate / 100 > 0 ? sampleRate / 100 : 1;
+}
+inline int tapFadeFrames(int sampleRate) {
+    return sampleRate / 50 > 0 ? sampleRate / 50 : 1;
+}
+
+inline float millibelsToGain(int mB) {
+    return mB <= -10000 ? 0.0f : std::pow(10.0f, mB / 2000.0f);
+}
+
+} // namespace engine

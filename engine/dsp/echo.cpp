@@ -1,0 +1,75 @@
+#include "dsp/echo.h"
+
+#include <cmath>
+#include <utility>
+
+namespace engine {
+
+EchoUnit::EchoUnit(int sampleRate, const EchoParams &params)
+    : ParamUnit(FxType::Echo, params), sampleRate_(sampleRate), ramp_(rampFrames(sampleRate)),
+      fade_(tapFadeFrames(sampleRate)) {
+    const size_t longest = static_cast<size_t>(2.0 * sampleRate) + 1;
+    for (auto &line : state_.lines)
+        line.allocate(longest);
+    apply();
+    for (int ch = 0; ch < 2; ++ch)
+        state_.taps[ch].current = state_.taps[ch].next = targets_[ch];
+    state_.wet.reset(state_.wet.target());
+    state_.feedback.reset(state_.feedback.target());
+    state_.inputGain.reset(state_.inputGain.target());
+}
+
+void EchoUnit::apply() noexcept {
+    const EchoParams &p = params();
+    const int delays[2] = {static_cast<int>(std::floor(p.leftDelay * sampleRate_ / 1000.0)),
+                           static_cast<int>(std::floor(p.rightDelay * sampleRate_ / 1000.0))};
+    for (int ch = 0; ch < 2; ++ch) {
+        const int source = p.panDelay ? 1 - ch : ch;
+        targets_[ch] = {source, delays[source] > 0 ? delays[source] : 1};
+    }
+    const float f = p.feedback / 100.0f;
+    state_.wet.setTarget(p.wetDryMix / 100.0f, ramp_);
+    state_.feedback.setTarget(f, ramp_);
+    state_.inputGain.setTarget(std::sqrt(std::fmax(0.0f, 1.0f - f * f)), ramp_);
+}
+
+float EchoUnit::readTap(int channel) noexcept {
+    TapFade &t = state_.taps[channel];
+    const Tap &target = targets_[channel];
+    if (t.left == 0) {
+        if (target.line == t.current.line && target.delay == t.current.delay)
+            return state_.lines[t.current.line].read(static_cast<size_t>(t.current.delay));
+        t.next = target;
+        t.left = fade_;
+    }
+    const float mix = static_cast<float>(fade_ - t.left + 1) / static_cast<float>(fade_);
+    const float a = state_.lines[t.current.line].read(static_cast<size_t>(t.current.delay));
+    const float b = state_.lines[t.next.line].read(static_cast<size_t>(t.next.delay));
+    if (--t.left == 0) t.current = t.next;
+    return a + (b - a) * mix;
+}
+
+void EchoUnit::takeOver(FxUnit &previous) noexcept {
+    std::swap(state_, static_cast<EchoUnit &>(previous).state_);
+    applyPending_ = true;
+}
+
+void EchoUnit::process(float *stereo, int frames) noexcept {
+    if (takeParams() || applyPending_) apply();
+    applyPending_ = false;
+    for (int n = 0; n < frames; ++n) {
+        float *frame = stereo + 2 * n;
+        const float wet = state_.wet.next();
+        const float f = state_.feedback.next();
+        const float g = state_.inputGain.next();
+        const float echo[2] = {readTap(0), readTap(1)};
+        for (int ch = 0; ch < 2; ++ch) {
+            DelayLine &line = state_.lines[ch];
+            line.write(flushTiny(g * frame[ch] + f * echo[ch]));
+            line.advance();
+            frame[ch] += (echo[ch] - frame[ch]) * wet;
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,44 @@
+// Echo: one delay line per channel with feedback. The input enters scaled by sqrt(1 - f^2) so the
+// echo train carries the energy of the input. With PanDelay each line is fed from the other
+// channel's echo, so successive echoes alternate sides.
+#pragma once
+
+#include "dsp/dsp_primitives.h"
+#include "dsp/fx_unit.h"
+
+namespace engine {
+
+class EchoUnit final : public ParamUnit<EchoParams> {
+  public:
+    EchoUnit(int sampleRate, const EchoParams &params);
+    void process(float *stereo, int frames) noexcept override;
+    void takeOver(FxUnit &previous) noexcept override;
+
+  private:
+    // Where an output channel's echo is read: which line, how far back. A change (new delay or
+    // PanDelay switched) crossfades from the old tap to the new one.
+    struct Tap {
+        int line = 0;
+        int delay = 1;
+    };
+    struct TapFade {
+        Tap current, next;
+        int left = 0;
+    };
+    struct State {
+        DelayLine lines[2];
+        TapFade taps[2];
+        LinearRamp wet, feedback, inputGain;
+    };
+    void apply() noexcept;
+    float readTap(int channel) noexcept;
+
+    int sampleRate_;
+    int ramp_;
+    int fade_;
+    bool applyPending_ = false;
+    Tap targets_[2];
+    State state_;
+};
+
+} // namespace engine

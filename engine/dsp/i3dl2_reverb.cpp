@@ -1,0 +1,247 @@
+#include "dsp/i3dl2_reverb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace engine {
+namespace {
+
+constexpr int kChunk = 32;
+
+// Early reflection taps: position within the early window (0 = ReflectionsDelay, 1 =
+// ReflectionsDelay + ReverbDelay) and weight. Each channel's weights have unit energy after
+// kEarlyScale, so the Reflections level is the energy of the early part.
+constexpr float kEarlyPosition[2][ReverbUnit::kEarlyTaps] = {
+    {0.0f, 0.1768f, 0.3953f, 0.6899f, 0.94f}, {0.1078f, 0.2727f, 0.5386f, 0.8306f, 0.98f}};
+constexpr float kEarlyWeight[2][ReverbUnit::kEarlyTaps] = {{0.68f, -0.5f, -0.62f, -0.5f, -0.62f},
+                                                           {0.707f, -0.6f, -0.5f, -0.6f, -0.5f}};
+constexpr float kEarlyScale = 0.761f;
+
+// The late part starts no sooner than this after the first reflection.
+constexpr double kMinReverbDelay = 0.005;
+
+constexpr double kDiffuserMs[2][ReverbUnit::kDiffusers] = {{4.771, 3.595, 12.73, 9.307},
+                                                           {4.533, 3.307, 13.97, 8.713}};
+constexpr float kMaxDiffusion = 0.618f;
+
+// Line lengths at Density 100; Density scales them down to about a tenth.
+constexpr double kLineMs[ReverbUnit::kLines] = {31.13, 37.27, 41.93, 47.71,
+                                                53.29, 59.87, 67.13, 79.31};
+constexpr float kInjectSign[ReverbUnit::kLines] = {1, -1, 1, -1, 1, -1, 1, -1};
+constexpr float kOutLeft[ReverbUnit::kLines] = {1, -1, 1, 1, -1, 1, -1, -1};
+constexpr float kOutRight[ReverbUnit::kLines] = {1, 1, -1, 1, 1, -1, -1, -1};
+const float kOutScale = static_cast<float>(1.0 / std::sqrt(8.0));
+
+double densityScale(float density) {
+    return std::min((density / 100.0 + 0.1) * 0.9091, 1.0);
+}
+
+// Room gain times a relative level, each in millibels; never above unity.
+float roomGain(int room, int level) {
+    return std::min(millibelsToGain(room) * millibelsToGain(level), 1.0f);
+}
+
+// Coefficient a of y = (1 - a) x + a y[-1] whose power gain at `reference` is 10^(mB / 1000).
+float roomLowPass(int roomHF, double reference, double sampleRate) {
+    const double g2 = std::pow(10.0, roomHF / 1000.0);
+    if (g2 >= 1.0) return 0.0f;
+    const double w = 2.0 * std::numbers::pi * std::min(reference, 0.45 * sampleRate) / sampleRate;
+    const double a = 1.0 - g2 * std::cos(w);
+    const double b = 1.0 - g2;
+    const double root = (a - std::sqrt(std::max(a * a - b * b, 0.0))) / b;
+    return static_cast<float>(std::clamp(root, 0.0, 0.9999));
+}
+
+// Fast orthonormal 8-point Hadamard transform.
+void hadamard8(float *v) {
+    for (int span = 1; span < 8; span <<= 1) {
+        for (int i = 0; i < 8; i += 2 * span) {
+            for (int j = i; j < i + span; ++j) {
+                const float a = v[j], b = v[j + span];
+                v[j] = a + b;
+                v[j + span] = a - b;
+            }
+        }
+    }
+    const float scale = static_cast<float>(1.0 / std::sqrt(8.0));
+    for (int i = 0; i < 8; ++i)
+        v[i] *= scale;
+}
+
+} // namespace
+
+ReverbUnit::ReverbUnit(int sampleRate, const ReverbParams &params)
+    : ParamUnit(FxType::I3DL2Reverb, params), sampleRate_(sampleRate),
+      ramp_(rampFrames(sampleRate)) {
+    const int fade = tapFadeFrames(sampleRate);
+    const double fs = sampleRate;
+    for (int ch = 0; ch < 2; ++ch) {
+        state_.input[ch].allocate(static_cast<size_t>((0.3 + 0.1 + kMinReverbDelay) * fs) + 2);
+        for (auto &tap : state_.early[ch])
+            tap.reset(0, fade);
+        state_.lateInput[ch].reset(0, fade);
+        for (int i = 0; i < kDiffusers; ++i) {
+            diffuserDelays_[ch][i] = std::max(1, static_cast<int>(kDiffuserMs[ch][i] * fs / 1000));
+            state_.diffusers[ch][i].allocate(static_cast<size_t>(diffuserDelays_[ch][i]) + 1);
+        }
+    }
+    for (int i = 0; i < kLines; ++i) {
+        state_.lines[i].allocate(static_cast<size_t>(kLineMs[i] * fs / 1000.0) + 2);
+        state_.lineTaps[i].reset(1, fade);
+    }
+    apply();
+    for (int ch = 0; ch < 2; ++ch) {
+        for (auto &tap : state_.early[ch])
+            tap.reset(tap.target(), fade);
+        state_.lateInput[ch].reset(state_.lateInput[ch].target(), fade);
+    }
+    for (auto &tap : state_.lineTaps)
+        tap.reset(tap.target(), fade);
+    for (LinearRamp *r :
+         {&state_.lowPassCoefficient, &state_.earlyGain, &state_.lateGain, &state_.diffusion})
+        r->reset(r->target());
+    state_.decay = decayTarget_;
+    state_.decayRampLeft = 0;
+    updateDecay();
+}
+
+void ReverbUnit::apply() noexcept {
+    const ReverbParams &p = params();
+    const double fs = sampleRate_;
+    state_.lowPassCoefficient.setTarget(roomLowPass(p.roomHF, p.hfReference, fs), ramp_);
+    state_.earlyGain.setTarget(roomGain(p.room, p.reflections) * kEarlyScale, ramp_);
+    state_.lateGain.setTarget(roomGain(p.room, p.reverb) * kOutScale, ramp_);
+    state_.diffusion.setTarget(kMaxDiffusion * p.diffusion / 100.0f, ramp_);
+
+    const double first = p.reflectionsDelay * fs;
+    const double window = std::max<double>(p.reverbDelay, kMinReverbDelay) * fs;
+    for (int ch = 0; ch < 2; ++ch) {
+        for (int i = 0; i < kEarlyTaps; ++i)
+            state_.early[ch][i].setTarget(
+                static_cast<int>(std::floor(first + window * kEarlyPosition[ch][i])));
+        state_.lateInput[ch].setTarget(static_cast<int>(std::floor(first + window)));
+    }
+    const double scale = densityScale(p.density);
+    bool lengthsChanged = false;
+    for (int i = 0; i < kLines; ++i) {
+        const int length =
+            std::max(1, static_cast<int>(std::lround(kLineMs[i] * scale * fs / 1000)));
+        lengthsChanged |= length != state_.lineTaps[i].target();
+        state_.lineTaps[i].setTarget(length);
+    }
+    decayTarget_ = {std::log(p.decayTime), p.decayHFRatio,
+                    std::log(std::min<float>(p.hfReference, 0.45f * sampleRate_))};
+    if (lengthsChanged || !(decayTarget_ == state_.decay)) state_.decayRampLeft = ramp_;
+}
+
+// Shelf per line from the current decay setting: gain 10^(-3 n / (fs T)) below the reference and
+// 10^(-3 n / (fs T r)) above it, the -60 dB-after-T rule per pass through a line of n samples.
+// The shelf's midpoint lies at reference / 2.5, so the high band is flat by the reference and the
+// low band stays flat an octave or more below the midpoint.
+void ReverbUnit::updateDecay() noexcept {
+    const Decay &d = state_.decay;
+    const double fs = sampleRate_;
+    const double decayTime = std::exp(d.logTime);
+    const double midpoint = std::exp(d.logReference) / 2.5;
+    const double w0 = 2.0 * std::numbers::pi * midpoint / fs;
+    const double cosW0 = std::cos(w0);
+    const double alpha = std::sin(w0) / 2.0 * std::numbers::sqrt2;
+    double gainSum = 0.0;
+    for (int i = 0; i < kLines; ++i) {
+        const double n = state_.lineTaps[i].target();
+        const double lowDb = -60.0 * n / (fs * decayTime);
+        const double highDb = lowDb / d.hfRatio;
+        const double low = std::pow(10.0, lowDb / 20.0);
+        gainSum += low;
+        const double a = std::pow(10.0, (highDb - lowDb) / 40.0);
+        const double sqrtA2Alpha = 2.0 * std::sqrt(a) * alpha;
+        const double a0 = (a + 1) - (a - 1) * cosW0 + sqrtA2Alpha;
+        Shelf &s = state_.shelves[i];
+        s.b0 = static_cast<float>(low * a * ((a + 1) + (a - 1) * cosW0 + sqrtA2Alpha) / a0);
+        s.b1 = static_cast<float>(low * -2.0 * a * ((a - 1) + (a + 1) * cosW0) / a0);
+        s.b2 = static_cast<float>(low * a * ((a + 1) + (a - 1) * cosW0 - sqrtA2Alpha) / a0);
+        s.a1 = static_cast<float>(2.0 * ((a - 1) - (a + 1) * cosW0) / a0);
+        s.a2 = static_cast<float>(((a + 1) - (a - 1) * cosW0 - sqrtA2Alpha) / a0);
+    }
+    // Scales the input so the late energy hardly depends on the decay time and line lengths.
+    const double mean = gainSum / kLines;
+    state_.inputGain = static_cast<float>(std::sqrt(std::max(1.0 - mean * mean, 0.0)));
+}
+
+void ReverbUnit::takeOver(FxUnit &previous) noexcept {
+    std::swap(state_, static_cast<ReverbUnit &>(previous).state_);
+    applyPending_ = true;
+}
+
+void ReverbUnit::process(float *stereo, int frames) noexcept {
+    if (takeParams() || applyPending_) apply();
+    applyPending_ = false;
+    for (int start = 0; start < frames; start += kChunk) {
+        const int len = std::min(kChunk, frames - start);
+        if (state_.decayRampLeft > 0) {
+            const int step = std::min(len, state_.decayRampLeft);
+            const float t = static_cast<float>(step) / static_cast<float>(state_.decayRampLeft);
+            Decay &d = state_.decay;
+            d.logTime += (decayTarget_.logTime - d.logTime) * t;
+            d.hfRatio += (decayTarget_.hfRatio - d.hfRatio) * t;
+            d.logReference += (decayTarget_.logReference - d.logReference) * t;
+            state_.decayRampLeft -= step;
+            if (state_.decayRampLeft == 0) d = decayTarget_;
+            updateDecay();
+        }
+        run(stereo + 2 * start, len);
+    }
+}
+
+void ReverbUnit::run(float *stereo, int frames) noexcept {
+    State &s = state_;
+    for (int n = 0; n < frames; ++n) {
+        float *frame = stereo + 2 * n;
+        const float a = s.lowPassCoefficient.next();
+        const float earlyGain = s.earlyGain.next();
+        const float lateGain = s.lateGain.next();
+        const float g = s.diffusion.next();
+
+        float early[2], late[2];
+        for (int ch = 0; ch < 2; ++ch) {
+            s.lowPass[ch] = flushTiny(frame[ch] + (s.lowPass[ch] - frame[ch]) * a);
+            DelayLine &in = s.input[ch];
+            in.write(s.lowPass[ch]);
+            float sum = 0.0f;
+            for (int i = 0; i < kEarlyTaps; ++i)
+                sum += kEarlyWeight[ch][i] * s.early[ch][i].read(in);
+            early[ch] = sum;
+            float x = s.lateInput[ch].read(in);
+            in.advance();
+            for (int i = 0; i < kDiffusers; ++i) {
+                DelayLine &ap = s.diffusers[ch][i];
+                const float delayed = ap.read(static_cast<size_t>(diffuserDelays_[ch][i]));
+                const float v = flushTiny(x + g * delayed);
+                ap.write(v);
+                ap.advance();
+                x = delayed - g * v;
+            }
+            late[ch] = x * s.inputGain;
+        }
+
+        float v[kLines];
+        float outLeft = 0.0f, outRight = 0.0f;
+        for (int i = 0; i < kLines; ++i) {
+            v[i] = s.shelves[i].run(s.lineTaps[i].read(s.lines[i]));
+            outLeft += kOutLeft[i] * v[i];
+            outRight += kOutRight[i] * v[i];
+        }
+        hadamard8(v);
+        for (int i = 0; i < kLines; ++i) {
+            const float inject = kInjectSign[i] * late[i < kLines / 2 ? 0 : 1];
+            s.lines[i].write(flushTiny(v[i] + inject));
+            s.lines[i].advance();
+        }
+        frame[0] += earlyGain * early[0] + lateGain * outLeft;
+        frame[1] += earlyGain * early[1] + lateGain * outRight;
+    }
+}
+
+} // namespace engine

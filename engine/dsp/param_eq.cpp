@@ -1,0 +1,113 @@
+#include "dsp/param_eq.h"
+
+#include "dsp/dsp_primitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace engine {
+namespace {
+constexpr int kChunk = 32;
+}
+
+BiquadCoefficients peakingCoefficients(double sampleRate, double centre, double octaves,
+                                       double gainDb) {
+    const double a = std::pow(10.0, gainDb / 40.0);
+    const double w0 = 2.0 * std::numbers::pi * centre / sampleRate;
+    const double sinW0 = std::sin(w0);
+    const double alpha = sinW0 * std::sinh(std::numbers::ln2 / 2.0 * octaves * w0 / sinW0);
+    const double a0 = 1.0 + alpha / a;
+    BiquadCoefficients k;
+    k.b0 = (1.0 + alpha * a) / a0;
+    k.b1 = -2.0 * std::cos(w0) / a0;
+    k.b2 = (1.0 - alpha * a) / a0;
+    k.a1 = k.b1;
+    k.a2 = (1.0 - alpha / a) / a0;
+    return k;
+}
+
+ParamEqUnit::ParamEqUnit(int sampleRate, const ParamEqParams &params)
+    : ParamUnit(FxType::ParamEq, params), sampleRate_(sampleRate), ramp_(rampFrames(sampleRate)) {
+    apply();
+    state_.now = target_;
+    state_.rampLeft = 0;
+    state_.k = peakingCoefficients(sampleRate_, std::exp(target_.logCentre), target_.octaves,
+                                   target_.gainDb);
+}
+
+void ParamEqUnit::apply() noexcept {
+    const ParamEqParams &p = params();
+    const double centre = std::min<double>(p.center, sampleRate_ / 3.0);
+    target_ = {std::log(centre), p.bandwidth / 12.0, p.gain};
+    state_.rampLeft = state_.now == target_ ? 0 : ramp_;
+}
+
+void ParamEqUnit::takeOver(FxUnit &previous) noexcept {
+    std::swap(state_, static_cast<ParamEqUnit &>(previous).state_);
+    applyPending_ = true;
+}
+
+void ParamEqUnit::process(float *stereo, int frames) noexcept {
+    if (takeParams() || applyPending_) apply();
+    applyPending_ = false;
+    for (int start = 0; start < frames; start += kChunk) {
+        const int len = std::min(kChunk, frames - start);
+        float *chunk = stereo + 2 * start;
+        if (state_.rampLeft > 0) {
+            const int step = std::min(len, state_.rampLeft);
+            const double t = static_cast<double>(step) / state_.rampLeft;
+            Setting &now = state_.now;
+            now.logCentre += (target_.logCentre - now.logCentre) * t;
+            now.octaves += (target_.octaves - now.octaves) * t;
+            now.gainDb += (target_.gainDb - now.gainDb) * t;
+            state_.rampLeft -= step;
+            if (state_.rampLeft == 0) now = target_;
+            state_.k =
+                peakingCoefficients(sampleRate_, std::exp(now.logCentre), now.octaves, now.gainDb);
+        }
+        if (state_.rampLeft == 0 && state_.now.gainDb == 0.0) {
+            passThrough(chunk, len);
+        } else {
+            filter(chunk, len);
+        }
+    }
+}
+
+// At 0 dB the band is an exact bypass. Its memory still follows the signal (as the identity
+// filter's would), so leaving the bypass later starts from the right state.
+void ParamEqUnit::passThrough(const float *stereo, int frames) noexcept {
+    State &s = state_;
+    for (int ch = 0; ch < 2; ++ch) {
+        if (frames >= 2) {
+            s.x2[ch] = s.y2[ch] = stereo[2 * (frames - 2) + ch];
+        } else {
+            s.x2[ch] = s.y2[ch] = s.x1[ch];
+        }
+        s.x1[ch] = s.y1[ch] = stereo[2 * (frames - 1) + ch];
+    }
+}
+
+void ParamEqUnit::filter(float *stereo, int frames) noexcept {
+    State &s = state_;
+    const BiquadCoefficients k = s.k;
+    for (int ch = 0; ch < 2; ++ch) {
+        double x1 = s.x1[ch], x2 = s.x2[ch], y1 = s.y1[ch], y2 = s.y2[ch];
+        for (int n = 0; n < frames; ++n) {
+            const double x = stereo[2 * n + ch];
+            const double y = k.b0 * x + k.b1 * x1 + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            stereo[2 * n + ch] = static_cast<float>(y);
+        }
+        s.x1[ch] = x1;
+        s.x2[ch] = x2;
+        s.y1[ch] = flushTiny(y1);
+        s.y2[ch] = flushTiny(y2);
+    }
+}
+
+} // namespace engine
