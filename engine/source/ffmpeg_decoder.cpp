@@ -35,9 +35,11 @@ int refuseNestedOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDic
     return AVERROR(EPERM);
 }
 
+// Demuxers also answer ENOMEM for sizes in a damaged header that cannot be allocated (a
+// truncated WAV fmt chunk does), so at this stage it means a bad file, not a full memory.
 int errorFromOpen(int averror) {
-    if (averror == AVERROR(ENOMEM)) return FMOD_ERR_MEMORY;
-    if (averror == AVERROR_EOF || averror == AVERROR_EXIT || averror == AVERROR(EIO))
+    if (averror == AVERROR_EOF || averror == AVERROR_EXIT || averror == AVERROR(EIO) ||
+        averror == AVERROR(ENOMEM))
         return FMOD_ERR_FILE_BAD;
     return FMOD_ERR_FILE_FORMAT;
 }
@@ -109,7 +111,7 @@ int Decoder::openInput(const std::string &path) {
     format_.reset(format);
 
     result = avformat_find_stream_info(format_.get(), nullptr);
-    if (result < 0) return result == AVERROR(ENOMEM) ? FMOD_ERR_MEMORY : FMOD_ERR_FILE_BAD;
+    if (result < 0) return FMOD_ERR_FILE_BAD;
     return 0;
 }
 
