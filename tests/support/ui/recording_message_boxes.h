@@ -3,6 +3,7 @@
 #pragma once
 
 #include "message_box.h"
+#include "qt_printers.h"
 
 #include <QString>
 

@@ -1,0 +1,15 @@
+// Readable GoogleTest output for Qt values.
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QRect &r, std::ostream *out) {
+    *out << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
