@@ -74,9 +74,11 @@ size_t Voice::pull(float *stereo, size_t frames, int mixRate) noexcept {
         const size_t got = ring_.read(stereo, frames * 2) / 2;
         if (got < frames && ended && ring_.readable() == 0) inputEnded_ = true;
         rememberPlayed(stereo, got);
+        playedUnresampled_ = playedUnresampled_ || got > 0;
         return got;
     }
-    if (!resampling_) primeResampler();
+    // A voice that starts resampled needs no priming: its past is the silence before it.
+    if (!resampling_ && playedUnresampled_) primeResampler();
     resampling_ = true;
     const double speed =
         std::clamp(static_cast<double>(freq) / static_cast<double>(mixRate), kMinSpeed, kMaxSpeed);

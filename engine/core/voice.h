@@ -73,6 +73,7 @@ class Voice {
     // Audio thread.
     SRC_STATE_tag *resampler_ = nullptr;
     bool resampling_ = false; // once resampled, always resampled: no jump when the ratio returns
+    bool playedUnresampled_ = false;
     bool inputEnded_ = false;
     std::vector<float> input_;
     size_t inputFrames_ = 0;
