@@ -1,12 +1,49 @@
-// The borderless window behind the player window, showing a slowly scrolling picture.
+// The borderless window behind the player window, showing a slowly scrolling picture. It is the
+// application's main window: the run ends when it closes.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
+
+class QTimer;
+
+// Shows its picture stretched over the whole widget; the picture is scaled only when painted.
+class StretchedImage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit StretchedImage(QWidget *parent = nullptr);
+    // The picture itself; call update() after changing it.
+    QImage picture;
+
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 class TForm2 : public QWidget {
     Q_OBJECT
   public:
     explicit TForm2(QWidget *parent = nullptr);
+    ~TForm2() override;
+
+    StretchedImage *Image1 = nullptr;
+    QTimer *Timer2 = nullptr;
+
+    // Loads the picture from the program's resources.
+    void FormCreate(QObject *sender);
+    // Shows the player window in front of this one.
+    void FormActivate(QObject *sender);
+    // One scroll step: the picture moves down by one of its rows, the bottom row coming back in at
+    // the top.
+    void Timer2Timer(QObject *sender);
+
+  protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    // Paints come in bursts; the player window is brought forward once per burst, after it.
+    void bringPlayerForwardSoon();
+    bool forwardPending_ = false;
 };
 
 extern TForm2 *Form2;

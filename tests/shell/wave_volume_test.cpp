@@ -1,7 +1,8 @@
 // The wave-volume procedures over the system layer: packing of the two channels, and the messages
 // when the output cannot change its volume.
+#include "recording_message_boxes.h"
 #include "recording_system_volume.h"
-#include "shell_test_support.h"
+#include "test_application.h"
 #include "wave_volume.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,14 @@ namespace {
 class WaveVolumeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        shell_tests::application();
+        testApplication();
         WaveOutCaps = 0;
         PackedWaveVolume = 0;
         WaveVolumeLeft = 0;
         WaveVolumeRight = 0;
     }
     RecordingSystemVolumeScope volume;
-    shell_tests::RecordingMessageBoxes boxes;
+    RecordingMessageBoxes boxes;
 };
 
 TEST_F(WaveVolumeTest, ReadSplitsLeftLowHalfAndRightHighHalf) {
