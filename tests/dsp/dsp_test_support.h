@@ -78,24 +78,29 @@ inline Stereo whiteNoise(double seconds, float amplitude = 0.5f, uint32_t seed =
     std::mt19937 gen(seed);
     std::uniform_real_distribution<float> dist(-amplitude, amplitude);
     Stereo s = silence(seconds, rate);
-    for (float &v : s) v = dist(gen);
+    for (float &v : s)
+        v = dist(gen);
     return s;
 }
 
 inline std::vector<double> channel(const Stereo &s, int ch, size_t from = 0, size_t to = SIZE_MAX) {
     to = std::min(to, s.size() / 2);
     std::vector<double> out;
-    for (size_t n = from; n < to; ++n) out.push_back(s[2 * n + ch]);
+    for (size_t n = from; n < to; ++n)
+        out.push_back(s[2 * n + ch]);
     return out;
 }
 
 inline double rms(const std::vector<double> &x) {
     double sum = 0;
-    for (double v : x) sum += v * v;
+    for (double v : x)
+        sum += v * v;
     return std::sqrt(sum / std::max<size_t>(1, x.size()));
 }
 
-inline double dB(double ratio) { return 20.0 * std::log10(ratio); }
+inline double dB(double ratio) {
+    return 20.0 * std::log10(ratio);
+}
 
 // Level of the component at `hz` (amplitude), by correlation with a sine/cosine pair over whole
 // periods as far as they fit.
@@ -132,7 +137,8 @@ inline std::vector<double> thirdOctave(const std::vector<double> &x, double hz, 
 // line through the decay curve between -5 and -35 dB, extrapolated to -60 dB (seconds).
 inline double rt60(const std::vector<double> &ir, int rate = kRate) {
     std::vector<double> energy(ir.size() + 1, 0.0);
-    for (size_t n = ir.size(); n-- > 0;) energy[n] = energy[n + 1] + ir[n] * ir[n];
+    for (size_t n = ir.size(); n-- > 0;)
+        energy[n] = energy[n + 1] + ir[n] * ir[n];
     const double total = energy[0];
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     int count = 0;
@@ -152,7 +158,8 @@ inline double rt60(const std::vector<double> &ir, int rate = kRate) {
 
 inline double energy(const std::vector<double> &x) {
     double e = 0;
-    for (double v : x) e += v * v;
+    for (double v : x)
+        e += v * v;
     return e;
 }
 

@@ -34,7 +34,8 @@ std::map<size_t, double> expectedEchoes(const EchoCase &c, int ch, size_t length
         size_t at = 0;
         double amp = m * g * in[source];
         while (std::fabs(amp) > 1e-9) {
-            const int heardOn = c.pan ? 1 - line : line; // a line is read by the other side with pan
+            const int heardOn =
+                c.pan ? 1 - line : line; // a line is read by the other side with pan
             at += d[line];
             if (at >= length) break;
             if (heardOn == ch) out[at] += amp;
@@ -49,10 +50,10 @@ std::map<size_t, double> expectedEchoes(const EchoCase &c, int ch, size_t length
 
 TEST(Echo, ImpulseComesBackOnTheSampleWithTheFeedbackLaw) {
     const EchoCase cases[] = {
-        {50, 50, 500, 500, 0, 1, 0},   // the defaults: 0.4330, 0.2165, 0.1083 ...
-        {50, 50, 500, 500, 1, 1, 0},   // pan delay: echoes alternate right, left, right
-        {100, 30, 100, 300, 0, 1, 1},  // independent delays per side
-        {70, 0, 1, 2000, 0, 1, 1},     // no feedback: exactly one echo; 1 ms is 44 samples
+        {50, 50, 500, 500, 0, 1, 0},          // the defaults: 0.4330, 0.2165, 0.1083 ...
+        {50, 50, 500, 500, 1, 1, 0},          // pan delay: echoes alternate right, left, right
+        {100, 30, 100, 300, 0, 1, 1},         // independent delays per side
+        {70, 0, 1, 2000, 0, 1, 1},            // no feedback: exactly one echo; 1 ms is 44 samples
         {25, 80, 123.4f, 77.7f, 1, 0.5f, -1}, // cross-fed trains from both sides
     };
     for (const auto &c : cases) {
@@ -101,8 +102,8 @@ TEST(Gargle, EnvelopeHasTheIntegerPeriodAndTheExactShape) {
         const int period = std::max(2, kRate / c.rate), half = period / 2;
         for (size_t n = 0; n < s.size() / 2; ++n) {
             const int i = static_cast<int>((n + static_cast<size_t>(rig.block)) % period);
-            const double want = c.shape == 1 ? (i < half ? 1.0 : 0.0)
-                                             : (i < half ? i : period - i) / double(half);
+            const double want =
+                c.shape == 1 ? (i < half ? 1.0 : 0.0) : (i < half ? i : period - i) / double(half);
             ASSERT_NEAR(s[2 * n], want, 1e-6) << c.rate << " Hz shape " << c.shape << " at " << n;
             ASSERT_EQ(s[2 * n], s[2 * n + 1]) << "channels differ at " << n;
         }
@@ -119,5 +120,6 @@ TEST(Gargle, ModulatesBothChannelsInTheSamePhase) {
     Stereo b = sine(1000, 0.3, 0.5f, kRate, false, true);
     left.render(a);
     right.render(b);
-    for (size_t n = 0; n < a.size() / 2; ++n) ASSERT_EQ(a[2 * n], b[2 * n + 1]) << n;
+    for (size_t n = 0; n < a.size() / 2; ++n)
+        ASSERT_EQ(a[2 * n], b[2 * n + 1]) << n;
 }

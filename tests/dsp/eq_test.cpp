@@ -34,10 +34,13 @@ std::vector<double> eqImpulseResponse(const std::vector<std::array<float, 3>> &b
 // The cookbook's magnitude, written out independently of the unit.
 double analyticDb(double hz, double centre, double semitones, double gain, int rate = kRate) {
     const double a = std::pow(10.0, gain / 40), w0 = 2 * kPi * centre / rate;
-    const double alpha = std::sin(w0) * std::sinh(std::log(2.0) / 2 * semitones / 12 * w0 / std::sin(w0));
+    const double alpha =
+        std::sin(w0) * std::sinh(std::log(2.0) / 2 * semitones / 12 * w0 / std::sin(w0));
     const std::complex<double> z = std::polar(1.0, -2 * kPi * hz / rate);
-    const std::complex<double> num = (1 + alpha * a) - 2 * std::cos(w0) * z + (1 - alpha * a) * z * z;
-    const std::complex<double> den = (1 + alpha / a) - 2 * std::cos(w0) * z + (1 - alpha / a) * z * z;
+    const std::complex<double> num =
+        (1 + alpha * a) - 2 * std::cos(w0) * z + (1 - alpha * a) * z * z;
+    const std::complex<double> den =
+        (1 + alpha / a) - 2 * std::cos(w0) * z + (1 - alpha / a) * z * z;
     return dB(std::abs(num / den));
 }
 
@@ -82,21 +85,24 @@ TEST(ParamEq, ResponseFollowsThePeakingDesignAndItsHalfGainEdges) {
 
 TEST(ParamEq, BandsAddInDecibelsAndOppositeBandsCancel) {
     const std::vector<std::array<float, 3>> bands = {
-        {80, 12, 3},   {170, 12, -2},  {310, 12, 2},    {600, 12, -1},   {1000, 12, 1},
+        {80, 12, 3},    {170, 12, -2}, {310, 12, 2},    {600, 12, -1},  {1000, 12, 1},
         {3000, 12, -2}, {6000, 12, 2}, {12000, 12, -1}, {14000, 12, 1}, {16000, 12, -3}};
     const auto cascade = eqImpulseResponse(bands);
     for (double hz : {50.0, 100.0, 440.0, 1000.0, 2500.0, 7000.0, 13000.0, 18000.0}) {
         double sum = 0;
-        for (const auto &b : bands) sum += analyticDb(hz, std::min(b[0], kRate / 3.0f), b[1], b[2]);
+        for (const auto &b : bands)
+            sum += analyticDb(hz, std::min(b[0], kRate / 3.0f), b[1], b[2]);
         EXPECT_NEAR(responseDb(cascade, hz), sum, 0.05) << hz;
     }
     const auto flat = eqImpulseResponse({{1000, 7, 11}, {1000, 7, -11}});
-    for (double hz : {60.0, 500.0, 1000.0, 1400.0, 9000.0}) EXPECT_NEAR(responseDb(flat, hz), 0.0, 0.01);
+    for (double hz : {60.0, 500.0, 1000.0, 1400.0, 9000.0})
+        EXPECT_NEAR(responseDb(flat, hz), 0.0, 0.01);
 }
 
 TEST(ParamEq, ZeroGainBandsPassTheSignalBitForBit) {
     Rig rig;
-    for (int band = 0; band < 10; ++band) rig.fx.setParamEQ(rig.fx.enable(kEq), 80.0f + 1000 * band, 12, 0);
+    for (int band = 0; band < 10; ++band)
+        rig.fx.setParamEQ(rig.fx.enable(kEq), 80.0f + 1000 * band, 12, 0);
     rig.publish();
     const Stereo in = whiteNoise(0.5);
     Stereo out = in;
