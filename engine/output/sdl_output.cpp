@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kFirstPeriodFrames = 512; // two periods queued: ~23 ms at 44.1 kHz
 constexpr int kSmallestPeriodFrames = 64;
+constexpr int64_t kJitterNs = 3000000;
 
 int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -73,7 +74,7 @@ class SdlOutput final : public AudioOutput {
         want.callback = &SdlOutput::callback;
         want.userdata = this;
         SDL_AudioSpec have{};
-        lastCallbackNs_.store(0);
+        callbacksSinceOpen_.store(0);
         // No changes allowed: SDL converts to whatever the device takes.
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device_ == 0) return false;
@@ -89,14 +90,21 @@ class SdlOutput final : public AudioOutput {
 
     void fill(float *stereo, int frames) noexcept {
         flushDenormals();
-        // A callback much later than the period means the device played out what it had.
+        // The device has run dry when more time has passed since it started than the audio we
+        // gave it lasts: it had nothing left to play for a while.
         const int64_t now = nowNs();
-        const int64_t last = lastCallbackNs_.exchange(now, std::memory_order_relaxed);
+        if (callbacksSinceOpen_.fetch_add(1, std::memory_order_relaxed) == 0) {
+            startNs_ = now;
+            givenFrames_ = 0;
+        }
+        const int64_t givenNs = givenFrames_ * 1000000000 / mixRate_;
         const int64_t periodNs =
             int64_t{1000000000} * openedPeriod_.load(std::memory_order_relaxed) / mixRate_;
-        if (last != 0 && now - last > 2 * periodNs + 2000000) {
+        if (now - startNs_ > givenNs + periodNs + kJitterNs) {
             underruns_.fetch_add(1, std::memory_order_relaxed);
+            startNs_ = now - givenNs; // count each dry spell once
         }
+        givenFrames_ += frames;
         sink_.renderAudio(stereo, frames);
     }
 
@@ -125,7 +133,9 @@ class SdlOutput final : public AudioOutput {
     bool sdlStarted_ = false;
     SDL_AudioDeviceID device_ = 0;
     std::atomic<int> openedPeriod_{kFirstPeriodFrames};
-    std::atomic<int64_t> lastCallbackNs_{0};
+    int64_t startNs_ = 0;     // audio thread only
+    int64_t givenFrames_ = 0; // audio thread only
+    std::atomic<int> callbacksSinceOpen_{0};
     std::atomic<uint64_t> underruns_{0};
 
     std::mutex mutex_; // watcher thread and destructor only, never the callback

@@ -1,0 +1,107 @@
+// End to end through the real default output: the engine plays a tone file on the system's sound
+// server (a PulseAudio null sink in CI), parecord records the sink's monitor, and the tone must be
+// in the recording. Skipped only when no PulseAudio server answers.
+#include "audio_test_support.h"
+#include "engine_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char **environ;
+
+using namespace audio_test;
+
+namespace {
+
+// parecord writing raw stereo float at 44.1 kHz from the default sink's monitor, until stopped.
+class MonitorRecording {
+  public:
+    explicit MonitorRecording(const std::string &path) {
+        std::vector<std::string> args = {"parecord",
+                                         "--device=@DEFAULT_MONITOR@",
+                                         "--raw",
+                                         "--format=float32le",
+                                         "--rate=44100",
+                                         "--channels=2",
+                                         "--latency-msec=20",
+                                         path};
+        std::vector<char *> argv;
+        for (auto &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, "parecord", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    }
+    ~MonitorRecording() { stop(); }
+    bool started() const { return pid_ > 0; }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGINT);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+std::vector<float> readFloats(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+TEST(PulseAudioEndToEnd, DefaultOutputPlaysTheFilesToneIntoTheSinkMonitor) {
+    if (!shell("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
+    TempDir dir;
+    const std::string tone = dir.file("tone.wav");
+    ASSERT_TRUE(shell("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 6 sine 880 vol 0.5"));
+    const std::string recorded = dir.file("monitor.raw");
+
+    FSOUND_Close();
+    ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
+    ASSERT_TRUE(FSOUND_SetBufferSize(250));
+    ASSERT_TRUE(FSOUND_Init(44100, 128, 6)) << "error " << FSOUND_GetError();
+    FSOUND_STREAM *stream = FSOUND_Stream_Open(tone.c_str(), FSOUND_NORMAL, 0, 0);
+    ASSERT_NE(stream, nullptr) << "error " << FSOUND_GetError();
+    MonitorRecording recording(recorded);
+    ASSERT_TRUE(recording.started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the recorder connects
+    const int channel = FSOUND_Stream_Play(FSOUND_FREE, stream);
+    ASSERT_GE(channel, 0);
+    FSOUND_SetPan(channel, FSOUND_STEREOPAN);
+    FSOUND_SetVolume(channel, 255);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    recording.stop();
+    std::printf("output latency %d ms, underruns %llu\n", VELMORINTH_GetOutputLatencyMs(),
+                VELMORINTH_GetUnderrunCount());
+    FSOUND_Close();
+
+    const auto samples = readFloats(recorded);
+    constexpr size_t kWindow = 8192;
+    ASSERT_GT(samples.size(), kWindow * 2) << "the recorder captured almost nothing";
+    // The loudest part of the recording holds the tone.
+    const auto left = side(samples, 0);
+    size_t best = 0;
+    double bestRms = 0;
+    for (size_t start = 0; start + kWindow <= left.size(); start += kWindow / 4) {
+        const double level = rms({left.begin() + start, left.begin() + start + kWindow});
+        if (level > bestRms) {
+            bestRms = level;
+            best = start;
+        }
+    }
+    const std::vector<float> loudest(left.begin() + best, left.begin() + best + kWindow);
+    EXPECT_NEAR(strongestTone(loudest, 500, 1500, 5), 880, 5);
+    EXPECT_NEAR(toneAmplitude(loudest, 880), 0.5, 0.1) << "the sink plays at unity";
+}
+
+} // namespace
