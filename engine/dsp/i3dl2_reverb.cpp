@@ -22,8 +22,8 @@ constexpr float kEarlyScale = 0.761f;
 // The late part starts no sooner than this after the first reflection.
 constexpr double kMinReverbDelay = 0.005;
 
-constexpr double kDiffuserMs[2][ReverbUnit::kDiffusers] = {{4.771, 3.595, 12.73, 9.307},
-                                                           {4.533, 3.307, 13.97, 8.713}};
+constexpr double kDiffuserMs[2][ReverbUnit::kDiffusers] = {{1.331, 2.137, 3.413, 4.771},
+                                                           {1.259, 2.011, 3.307, 4.533}};
 constexpr float kMaxDiffusion = 0.618f;
 
 // Line lengths at Density 100; Density scales them down to about a tenth.
