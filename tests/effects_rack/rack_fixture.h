@@ -27,14 +27,9 @@
 
 namespace rack_test {
 
-inline QApplication &application() {
-    static int argc = 1;
-    static char name[] = "effects_rack_tests";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
+// The program's one application object, made on first use and destroyed after the last test
+// (a function-local static would outlive Qt's own globals and crash at exit).
+QApplication &application();
 
 inline void clearSharedState() {
     std::memset(EqFxIds, 0, sizeof EqFxIds);
