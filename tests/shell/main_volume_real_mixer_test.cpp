@@ -1,0 +1,51 @@
+// "Main volume" against the real mixer: the slider drives the sound server's default sink, and a
+// change made with the server's own tools shows at the next activation.
+#include "player_window_fixture.h"
+#include "pulse_sink.h"
+
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainVolumeOnTheRealMixer : public PlayerWindowFixture {
+  protected:
+    void SetUp() override {
+        if (!shell_tests::soundServerAnswers())
+            GTEST_SKIP() << "no sound server answers pactl info";
+        PlayerWindowFixture::SetUp();
+        ASSERT_EQ(startup, StartupResult::Ok);
+        ASSERT_TRUE(shell_tests::setDefaultSinkVolume(50000));
+        form1->FormActivate(form1.get());
+    }
+    void TearDown() override {
+        if (form1) form1->FormClose(nullptr);
+    }
+    shell_tests::SinkVolumeGuard restoreSink;
+};
+
+TEST_F(MainVolumeOnTheRealMixer, TakesTheSinkScaleAndPosition) {
+    EXPECT_EQ(form1->trkMain->minimum(), 0);
+    EXPECT_EQ(form1->trkMain->maximum(), 65536);
+    EXPECT_EQ(form1->trkMain->value(), 50000);
+    EXPECT_EQ(shell_tests::defaultSinkVolume(), 50000) << "activation must not move the sink";
+}
+
+TEST_F(MainVolumeOnTheRealMixer, MovingTheSliderSetsTheSinkVolume) {
+    for (const int position : {20000, 65536, 0}) {
+        SCOPED_TRACE(position);
+        form1->trkMain->setValue(position);
+        EXPECT_EQ(shell_tests::defaultSinkVolume(), position);
+    }
+}
+
+TEST_F(MainVolumeOnTheRealMixer, AChangeMadeWithPactlShowsAtTheNextActivation) {
+    ASSERT_TRUE(shell_tests::setDefaultSinkVolume(31000));
+    EXPECT_EQ(form1->trkMain->value(), 50000) << "between activations the slider stays";
+    form1->FormActivate(form1.get());
+    EXPECT_EQ(form1->trkMain->value(), 31000);
+    EXPECT_EQ(shell_tests::defaultSinkVolume(), 31000);
+}
+
+} // namespace
