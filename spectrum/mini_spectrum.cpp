@@ -41,6 +41,8 @@ QFont promptFont() {
                       QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
+    // A bitmap font on the original: crisp white pixels.
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
@@ -171,7 +173,7 @@ void TMiniSpectrum::paintEvent(QPaintEvent *) {
 
 void TMiniSpectrum::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (backBuffer_.isNull()) return;
+    if (backBuffer_.isNull() || backBuffer_.size() == size()) return;
     backBuffer_ = QImage(size(), QImage::Format_RGB32);
     backBuffer_.fill(color_);
     renderPrompt();
