@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <bit>
 
 static_assert(std::endian::native == std::endian::little,
@@ -15,7 +16,13 @@ SettingsSnapshot Snapshot{};
 
 namespace {
 QString chosenDirectory;
+
+// A mixer scale can end above 65535 (the sound server's 100 % is 65536): such a position is kept
+// at the word's top instead of wrapping round to silence.
+uint16_t volumeWord(int position) {
+    return static_cast<uint16_t>(std::clamp(position, 0, 65535));
 }
+} // namespace
 
 void fillSettingsSnapshot(SettingsSnapshot &snapshot, bool backroundChecked, int channelVolume,
                           int waveVolume, int mainVolume) {
@@ -27,9 +34,9 @@ void fillSettingsSnapshot(SettingsSnapshot &snapshot, bool backroundChecked, int
     snapshot.Chorus = ChorusSettings;
     snapshot.Reverb = ReverbSettings;
     snapshot.BackroundChecked = backroundChecked ? 1 : 0;
-    snapshot.ChannelVolume = static_cast<uint16_t>(channelVolume & 0xFFFF);
-    snapshot.WaveVolume = static_cast<uint16_t>(waveVolume & 0xFFFF);
-    snapshot.MainVolume = static_cast<uint16_t>(mainVolume & 0xFFFF);
+    snapshot.ChannelVolume = volumeWord(channelVolume);
+    snapshot.WaveVolume = volumeWord(waveVolume);
+    snapshot.MainVolume = volumeWord(mainVolume);
 }
 
 QString settingsDirectory() {

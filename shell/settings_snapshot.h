@@ -50,7 +50,7 @@ extern SettingsSnapshot Snapshot;
 constexpr const char *SettingsFileName = "Velmorinth.last";
 
 // Copies the settings image into `snapshot` and sets the check box and the three volume words
-// (the low 16 bits of each slider position). Padding is left as it is.
+// (each slider position, kept within 0 .. 65535). Padding is left as it is.
 void fillSettingsSnapshot(SettingsSnapshot &snapshot, bool backroundChecked, int channelVolume,
                           int waveVolume, int mainVolume);
 

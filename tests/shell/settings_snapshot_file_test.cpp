@@ -81,13 +81,14 @@ TEST_F(SettingsSnapshotFile, SectionsLandAtTheirOffsetsInFileOrder) {
     EXPECT_EQ(b.mid(482, 6), QByteArray::fromHex("8000ffffc800"));
 }
 
-TEST_F(SettingsSnapshotFile, VolumeWordsKeepTheLow16Bits) {
+TEST_F(SettingsSnapshotFile, VolumeWordsAreUnsignedAndStopAtTheirTop) {
     SettingsSnapshot snapshot{};
-    fillSettingsSnapshot(snapshot, false, 255, 65536 + 7, 65536);
+    // The sound server's full volume is 65536 on the main volume's scale: it must not wrap to 0.
+    fillSettingsSnapshot(snapshot, false, 255, 65535, 65536);
     EXPECT_EQ(snapshot.BackroundChecked, 0);
     EXPECT_EQ(snapshot.ChannelVolume, 255);
-    EXPECT_EQ(snapshot.WaveVolume, 7);
-    EXPECT_EQ(snapshot.MainVolume, 0);
+    EXPECT_EQ(snapshot.WaveVolume, 65535);
+    EXPECT_EQ(snapshot.MainVolume, 65535);
 }
 
 TEST_F(SettingsSnapshotFile, ReplacesALongerOrShorterFileWithExactly488Bytes) {
