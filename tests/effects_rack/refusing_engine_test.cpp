@@ -2,6 +2,7 @@
 #include "rack_fixture.h"
 
 #include "engine.h"
+#include "fmod.h"
 
 using namespace rack_test;
 
@@ -85,7 +86,8 @@ TEST_F(RackTest, AnEngineThatRefusesEveryCallLeavesThePanelsWorking) {
 }
 
 TEST(UninitialisedEngine, PanelsFollowTheirControlsWithoutUnits) {
-    engine::setCurrent(nullptr); // the real engine, never initialised in this program
+    engine::setCurrent(nullptr); // the real engine, closed in case another test started it
+    FSOUND_Close();
     const LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
     RackWindow ui;
 
