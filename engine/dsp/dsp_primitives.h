@@ -112,6 +112,7 @@ class CrossfadeTap {
     void setTarget(int delay) { target_ = delay; }
     int target() const { return target_; }
     int current() const { return current_; }
+    bool settled() const { return left_ == 0 && current_ == target_; }
 
     float read(const DelayLine &line) {
         if (left_ == 0) {

@@ -97,8 +97,8 @@ ReverbUnit::ReverbUnit(int sampleRate, const ReverbParams &params)
             tap.reset(tap.target(), fade);
         state_.lateInput[ch].reset(state_.lateInput[ch].target(), fade);
     }
-    for (auto &tap : state_.lineTaps)
-        tap.reset(tap.target(), fade);
+    for (int i = 0; i < kLines; ++i)
+        state_.lineTaps[i].reset(lineLengths_[i], fade);
     for (LinearRamp *r :
          {&state_.lowPassCoefficient, &state_.earlyGain, &state_.lateGain, &state_.diffusion})
         r->reset(r->target());
@@ -124,16 +124,27 @@ void ReverbUnit::apply() noexcept {
         state_.lateInput[ch].setTarget(static_cast<int>(std::floor(first + window)));
     }
     const double scale = densityScale(p.density);
-    bool lengthsChanged = false;
-    for (int i = 0; i < kLines; ++i) {
-        const int length =
+    for (int i = 0; i < kLines; ++i)
+        lineLengths_[i] =
             std::max(1, static_cast<int>(std::lround(kLineMs[i] * scale * fs / 1000)));
-        lengthsChanged |= length != state_.lineTaps[i].target();
-        state_.lineTaps[i].setTarget(length);
-    }
     decayTarget_ = {std::log(p.decayTime), p.decayHFRatio,
                     std::log(std::min<float>(p.hfReference, 0.45f * sampleRate_))};
-    if (lengthsChanged || !(decayTarget_ == state_.decay)) state_.decayRampLeft = ramp_;
+    if (!(decayTarget_ == state_.decay)) state_.decayRampLeft = ramp_;
+}
+
+// A new Density moves the lines to their new lengths in steps of at most a millisecond, each
+// step a short crossfade between two close taps: one far jump inside the feedback loop would
+// smear into a burst. Returns whether a line started a step.
+bool ReverbUnit::stepLineLengths() noexcept {
+    const int maxStep = std::max(1, sampleRate_ / 1000);
+    bool moved = false;
+    for (int i = 0; i < kLines; ++i) {
+        CrossfadeTap &tap = state_.lineTaps[i];
+        if (!tap.settled() || tap.target() == lineLengths_[i]) continue;
+        tap.setTarget(tap.target() + std::clamp(lineLengths_[i] - tap.target(), -maxStep, maxStep));
+        moved = true;
+    }
+    return moved;
 }
 
 // Shelf per line from the current decay setting: gain 10^(-3 n / (fs T)) below the reference and
@@ -191,6 +202,7 @@ void ReverbUnit::process(float *stereo, int frames) noexcept {
             if (state_.decayRampLeft == 0) d = decayTarget_;
             updateDecay();
         }
+        if (stepLineLengths() && state_.decayRampLeft == 0) updateDecay();
         run(stereo + 2 * start, len);
     }
 }

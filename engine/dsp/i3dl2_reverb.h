@@ -57,6 +57,7 @@ class ReverbUnit final : public ParamUnit<ReverbParams> {
     };
     void apply() noexcept;
     void updateDecay() noexcept;
+    bool stepLineLengths() noexcept;
     void run(float *stereo, int frames) noexcept;
 
     int sampleRate_;
@@ -64,6 +65,7 @@ class ReverbUnit final : public ParamUnit<ReverbParams> {
     bool applyPending_ = false;
     int diffuserDelays_[2][kDiffusers];
     Decay decayTarget_;
+    int lineLengths_[kLines] = {};
     State state_;
 };
 
