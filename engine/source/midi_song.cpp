@@ -24,6 +24,15 @@ constexpr size_t kBlockFrames = 64;
 constexpr float kSilence = 1e-6f;
 constexpr int kMaxTailSeconds = 3;
 
+// FluidSynth keeps process-wide state (its sample cache, one-time set-up) behind GLib locks that
+// are not documented as safe for synths made and dropped on different threads at once. Songs are
+// loaded on the control thread while another one renders on the decoding thread, so every call
+// into the library takes this lock. Never taken on the audio thread.
+std::mutex &libraryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 void ignoreLog(int, const char *, void *) {}
 
 void silenceLibraryLog() {
@@ -34,62 +43,91 @@ void silenceLibraryLog() {
     });
 }
 
-struct SettingsDeleter {
-    void operator()(fluid_settings_t *settings) const { delete_fluid_settings(settings); }
-};
-struct SynthDeleter {
-    void operator()(fluid_synth_t *synth) const { delete_fluid_synth(synth); }
-};
-struct PlayerDeleter {
-    void operator()(fluid_player_t *player) const { delete_fluid_player(player); }
+// One playing of the song from its start, torn down player first, then the synth it drives,
+// then the settings the synth reads.
+class Session {
+  public:
+    Session() = default;
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+    ~Session() {
+        if (player_ != nullptr) delete_fluid_player(player_);
+        if (synth_ != nullptr) delete_fluid_synth(synth_);
+        if (settings_ != nullptr) delete_fluid_settings(settings_);
+    }
+
+    // Returns 0 or an FMOD_ERR_* code.
+    int start(const std::vector<std::uint8_t> &smf, int rate, const std::string &soundFont) {
+        settings_ = new_fluid_settings();
+        if (settings_ == nullptr) return FMOD_ERR_MEMORY;
+        // Rendered on the caller's thread, timed by samples: no audio driver, no shell, no
+        // threads. Samples load as presets are chosen, which keeps FluidSynth's parallel loader
+        // and its threads out of the process.
+        bool configured =
+            fluid_settings_setnum(settings_, "synth.sample-rate", rate) == FLUID_OK &&
+            fluid_settings_setint(settings_, "synth.cpu-cores", 1) == FLUID_OK &&
+            fluid_settings_setint(settings_, "synth.lock-memory", 0) == FLUID_OK &&
+            fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1) == FLUID_OK &&
+            // Twice FluidSynth's default gain brings General MIDI songs near the level of
+            // modules without clipping dense arrangements.
+            fluid_settings_setnum(settings_, "synth.gain", 0.4) == FLUID_OK &&
+            fluid_settings_setint(settings_, "synth.reverb.active", 1) == FLUID_OK &&
+            fluid_settings_setint(settings_, "synth.chorus.active", 1) == FLUID_OK &&
+            fluid_settings_setstr(settings_, "player.timing-source", "sample") == FLUID_OK &&
+            fluid_settings_setint(settings_, "player.reset-synth", 1) == FLUID_OK;
+        if (!configured) return FMOD_ERR_INIT;
+
+        synth_ = new_fluid_synth(settings_);
+        if (synth_ == nullptr) return FMOD_ERR_MEMORY;
+        if (fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED) return FMOD_ERR_INIT;
+
+        player_ = new_fluid_player(synth_);
+        if (player_ == nullptr) return FMOD_ERR_MEMORY;
+        if (fluid_player_add_mem(player_, smf.data(), smf.size()) != FLUID_OK ||
+            fluid_player_play(player_) != FLUID_OK)
+            return FMOD_ERR_FILE_BAD;
+        return 0;
+    }
+
+    void render(float *stereo, size_t frames) {
+        fluid_synth_write_float(synth_, static_cast<int>(frames), stereo, 0, 2, stereo, 1, 2);
+    }
+    bool playerDone() const { return fluid_player_get_status(player_) == FLUID_PLAYER_DONE; }
+
+  private:
+    fluid_settings_t *settings_ = nullptr;
+    fluid_synth_t *synth_ = nullptr;
+    fluid_player_t *player_ = nullptr;
 };
 
-// One playing of the song from its start. The player must go before the synth it drives, and
-// the synth before its settings: members are destroyed in reverse order.
-struct Session {
-    std::unique_ptr<fluid_settings_t, SettingsDeleter> settings;
-    std::unique_ptr<fluid_synth_t, SynthDeleter> synth;
-    std::unique_ptr<fluid_player_t, PlayerDeleter> player;
+struct Started {
+    std::unique_ptr<Session> session;
+    int error = 0;
 };
 
-int makeSession(const std::vector<std::uint8_t> &smf, int rate, const std::string &soundFont,
-                Session &session) {
-    session.settings.reset(new_fluid_settings());
-    if (!session.settings) return FMOD_ERR_MEMORY;
-    fluid_settings_t *settings = session.settings.get();
-    // Rendered on the caller's thread, timed by samples: no audio driver, no shell, no threads.
-    bool configured =
-        fluid_settings_setnum(settings, "synth.sample-rate", rate) == FLUID_OK &&
-        fluid_settings_setint(settings, "synth.cpu-cores", 1) == FLUID_OK &&
-        fluid_settings_setint(settings, "synth.lock-memory", 0) == FLUID_OK &&
-        fluid_settings_setint(settings, "synth.reverb.active", 1) == FLUID_OK &&
-        fluid_settings_setint(settings, "synth.chorus.active", 1) == FLUID_OK &&
-        fluid_settings_setstr(settings, "player.timing-source", "sample") == FLUID_OK &&
-        fluid_settings_setint(settings, "player.reset-synth", 1) == FLUID_OK;
-    if (!configured) return FMOD_ERR_INIT;
-
-    session.synth.reset(new_fluid_synth(settings));
-    if (!session.synth) return FMOD_ERR_MEMORY;
-    if (fluid_synth_sfload(session.synth.get(), soundFont.c_str(), 1) == FLUID_FAILED)
-        return FMOD_ERR_INIT;
-
-    session.player.reset(new_fluid_player(session.synth.get()));
-    if (!session.player) return FMOD_ERR_MEMORY;
-    if (fluid_player_add_mem(session.player.get(), smf.data(), smf.size()) != FLUID_OK ||
-        fluid_player_play(session.player.get()) != FLUID_OK)
-        return FMOD_ERR_FILE_BAD;
-    return 0;
+// Call with the library lock held.
+Started startSession(const std::vector<std::uint8_t> &smf, int rate, const std::string &soundFont) {
+    auto session = std::make_unique<Session>();
+    if (int error = session->start(smf, rate, soundFont); error != 0) return {nullptr, error};
+    return {std::move(session), 0};
 }
 
 class MidiSong final : public Producer {
   public:
-    MidiSong(std::vector<std::uint8_t> smf, int rate, std::string soundFont, Session session)
+    MidiSong(std::vector<std::uint8_t> smf, int rate, std::string soundFont,
+             std::unique_ptr<Session> session)
         : smf_(std::move(smf)), rate_(rate), soundFont_(std::move(soundFont)),
           session_(std::move(session)) {}
+
+    ~MidiSong() override {
+        std::lock_guard<std::mutex> hold(libraryLock());
+        session_.reset();
+    }
 
     int sampleRate() const override { return rate_; }
 
     size_t render(float *stereo, size_t frames) override {
+        std::lock_guard<std::mutex> hold(libraryLock());
         size_t written = 0;
         while (written < frames && !ended_) {
             if (blockPosition_ == kBlockFrames) renderBlock();
@@ -102,11 +140,12 @@ class MidiSong final : public Producer {
         return written;
     }
 
+    // A fresh synthesizer: nothing of the previous playing (voices, reverb) rings into the new.
     bool rewind() override {
-        Session fresh;
-        if (makeSession(smf_, rate_, soundFont_, fresh) != 0) return false;
-        // Swapped through a local so the old session is torn down player first.
-        Session old = std::exchange(session_, std::move(fresh));
+        std::lock_guard<std::mutex> hold(libraryLock());
+        Started fresh = startSession(smf_, rate_, soundFont_);
+        if (!fresh.session) return false;
+        session_ = std::move(fresh.session);
         blockPosition_ = kBlockFrames;
         tailFrames_ = 0;
         finishing_ = false;
@@ -116,10 +155,9 @@ class MidiSong final : public Producer {
 
   private:
     void renderBlock() {
-        fluid_synth_write_float(session_.synth.get(), static_cast<int>(kBlockFrames), block_, 0, 2,
-                                block_, 1, 2);
+        session_->render(block_, kBlockFrames);
         blockPosition_ = 0;
-        if (fluid_player_get_status(session_.player.get()) != FLUID_PLAYER_DONE) return;
+        if (!session_->playerDone()) return;
         tailFrames_ += kBlockFrames;
         float peak = 0.0f;
         for (float sample : block_)
@@ -132,7 +170,7 @@ class MidiSong final : public Producer {
     std::vector<std::uint8_t> smf_;
     int rate_;
     std::string soundFont_;
-    Session session_;
+    std::unique_ptr<Session> session_;
     float block_[2 * kBlockFrames] = {};
     size_t blockPosition_ = kBlockFrames;
     size_t tailFrames_ = 0;
@@ -147,12 +185,12 @@ LoadResult openMidiSong(std::vector<std::uint8_t> smf, int renderRate) {
     std::string soundFont = locateSoundFont();
     if (soundFont.empty()) return {nullptr, FMOD_ERR_INIT};
     try {
-        Session session;
-        if (int error = makeSession(smf, renderRate, soundFont, session); error != 0)
-            return {nullptr, error};
-        return {std::make_unique<MidiSong>(std::move(smf), renderRate, std::move(soundFont),
-                                           std::move(session)),
-                0};
+        std::unique_lock<std::mutex> hold(libraryLock());
+        Started started = startSession(smf, renderRate, soundFont);
+        if (!started.session) return {nullptr, started.error};
+        auto song = std::make_unique<MidiSong>(std::move(smf), renderRate, std::move(soundFont),
+                                               std::move(started.session));
+        return {std::move(song), 0};
     } catch (const std::bad_alloc &) {
         return {nullptr, FMOD_ERR_MEMORY};
     }

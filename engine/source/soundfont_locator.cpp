@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -17,6 +19,16 @@ bool isRegularFile(const fs::path &path) {
     return fs::is_regular_file(path, error);
 }
 
+// A SoundFont 2 file is a RIFF form "sfbk". Checked here so a wrong file is never handed to
+// FluidSynth, whose other loaders would complain about it on stderr.
+bool isSoundFont(const fs::path &path) {
+    if (!isRegularFile(path)) return false;
+    std::ifstream in(path, std::ios::binary);
+    char head[12] = {};
+    if (!in.read(head, sizeof head)) return false;
+    return std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "sfbk", 4) == 0;
+}
+
 std::string firstSoundFontIn(const fs::path &folder) {
     std::error_code error;
     std::vector<fs::path> found;
@@ -25,7 +37,7 @@ std::string firstSoundFontIn(const fs::path &folder) {
         std::string extension = path.extension().string();
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (extension == ".sf2" && isRegularFile(path)) found.push_back(path);
+        if (extension == ".sf2" && isSoundFont(path)) found.push_back(path);
     }
     if (found.empty()) return {};
     return std::min_element(found.begin(), found.end())->string();
@@ -37,10 +49,10 @@ std::string locateSoundFont() {
     // An explicit choice is honoured even when it names nothing usable: a silent fallback to
     // another SoundFont would hide the mistake.
     if (const char *chosen = std::getenv("VELMORINTH_SOUNDFONT"); chosen != nullptr && *chosen)
-        return isRegularFile(chosen) ? std::string(chosen) : std::string();
+        return isSoundFont(chosen) ? std::string(chosen) : std::string();
 
     const fs::path preferred = "/usr/share/sounds/sf2/default-GM.sf2";
-    if (isRegularFile(preferred)) return preferred.string();
+    if (isSoundFont(preferred)) return preferred.string();
     for (const char *folder : {"/usr/share/sounds/sf2", "/usr/share/soundfonts"})
         if (std::string found = firstSoundFontIn(folder); !found.empty()) return found;
     return {};

@@ -7,7 +7,8 @@ namespace engine {
 
 // The environment variable VELMORINTH_SOUNDFONT names the SoundFont to use, if set. Otherwise
 // /usr/share/sounds/sf2/default-GM.sf2, then the first other .sf2 file (by name) in
-// /usr/share/sounds/sf2/ and then in /usr/share/soundfonts/. Returns "" when none is found.
+// /usr/share/sounds/sf2/ and then in /usr/share/soundfonts/. Only SoundFont 2 files count.
+// Returns "" when none is found.
 std::string locateSoundFont();
 
 } // namespace engine
