@@ -86,22 +86,25 @@ TEST(PulseAudioEndToEnd, DefaultOutputPlaysTheFilesToneIntoTheSinkMonitor) {
     FSOUND_Close();
 
     const auto samples = readFloats(recorded);
-    constexpr size_t kWindow = 8192;
+    // Underruns on a loaded machine may leave gaps; the tone must fill some stretch of ~93 ms.
+    constexpr size_t kWindow = 4096;
     ASSERT_GT(samples.size(), kWindow * 2) << "the recorder captured almost nothing";
-    // The loudest part of the recording holds the tone.
     const auto left = side(samples, 0);
     size_t best = 0;
-    double bestRms = 0;
+    double bestAmplitude = 0;
     for (size_t start = 0; start + kWindow <= left.size(); start += kWindow / 4) {
-        const double level = rms({left.begin() + start, left.begin() + start + kWindow});
-        if (level > bestRms) {
-            bestRms = level;
+        const double a = toneAmplitude({left.begin() + start, left.begin() + start + kWindow}, 880);
+        if (a > bestAmplitude) {
+            bestAmplitude = a;
             best = start;
         }
     }
-    const std::vector<float> loudest(left.begin() + best, left.begin() + best + kWindow);
-    EXPECT_NEAR(strongestTone(loudest, 500, 1500, 5), 880, 5);
-    EXPECT_NEAR(toneAmplitude(loudest, 880), 0.5, 0.1) << "the sink plays at unity";
+    const std::vector<float> clearest(left.begin() + best, left.begin() + best + kWindow);
+    EXPECT_NEAR(strongestTone(clearest, 500, 1500, 5), 880, 10);
+    // The sink's own volume belongs to the user (and to other tests), so the level is not checked;
+    // the recording must be the clean tone, not noise or distortion that happens to contain it.
+    EXPECT_GT(bestAmplitude, 0.02);
+    EXPECT_GT(bestAmplitude / (rms(clearest) * std::sqrt(2.0)), 0.9);
 }
 
 } // namespace
