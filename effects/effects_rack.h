@@ -18,7 +18,7 @@ class EffectsRack : public QObject {
     Q_OBJECT
   public:
     // Builds the six panels as children of `window`; `focusTarget` takes the keyboard focus at the
-    // end of every handler. The rack belongs to the window.
+    // end of every handler. The rack is a child of the window; deleting it earlier is fine too.
     EffectsRack(QWidget *window, QWidget *focusTarget);
 
     // Tears the chain down and builds it again from the six "On" boxes, then has every panel send
