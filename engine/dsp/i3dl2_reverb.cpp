@@ -150,12 +150,14 @@ bool ReverbUnit::stepLineLengths() noexcept {
 // Shelf per line from the current decay setting: gain 10^(-3 n / (fs T)) below the reference and
 // 10^(-3 n / (fs T r)) above it, the -60 dB-after-T rule per pass through a line of n samples.
 // The shelf's midpoint lies at reference / 2.5, so the high band is flat by the reference and the
-// low band stays flat an octave or more below the midpoint.
+// low band stays flat an octave or more below the midpoint. The midpoint stays above 40 Hz and the
+// difference between the bands within 100 dB per pass (more is inaudible and only strains the
+// filter).
 void ReverbUnit::updateDecay() noexcept {
     const Decay &d = state_.decay;
     const double fs = sampleRate_;
     const double decayTime = std::exp(d.logTime);
-    const double midpoint = std::exp(d.logReference) / 2.5;
+    const double midpoint = std::max(std::exp(d.logReference) / 2.5, 40.0);
     const double w0 = 2.0 * std::numbers::pi * midpoint / fs;
     const double cosW0 = std::cos(w0);
     const double alpha = std::sin(w0) / 2.0 * std::numbers::sqrt2;
@@ -163,18 +165,18 @@ void ReverbUnit::updateDecay() noexcept {
     for (int i = 0; i < kLines; ++i) {
         const double n = state_.lineTaps[i].target();
         const double lowDb = -60.0 * n / (fs * decayTime);
-        const double highDb = lowDb / d.hfRatio;
+        const double highDb = std::clamp(lowDb / d.hfRatio, lowDb - 100.0, lowDb + 100.0);
         const double low = std::pow(10.0, lowDb / 20.0);
         gainSum += low;
         const double a = std::pow(10.0, (highDb - lowDb) / 40.0);
         const double sqrtA2Alpha = 2.0 * std::sqrt(a) * alpha;
         const double a0 = (a + 1) - (a - 1) * cosW0 + sqrtA2Alpha;
         Shelf &s = state_.shelves[i];
-        s.b0 = static_cast<float>(low * a * ((a + 1) + (a - 1) * cosW0 + sqrtA2Alpha) / a0);
-        s.b1 = static_cast<float>(low * -2.0 * a * ((a - 1) + (a + 1) * cosW0) / a0);
-        s.b2 = static_cast<float>(low * a * ((a + 1) + (a - 1) * cosW0 - sqrtA2Alpha) / a0);
-        s.a1 = static_cast<float>(2.0 * ((a - 1) - (a + 1) * cosW0) / a0);
-        s.a2 = static_cast<float>(((a + 1) - (a - 1) * cosW0 - sqrtA2Alpha) / a0);
+        s.b0 = low * a * ((a + 1) + (a - 1) * cosW0 + sqrtA2Alpha) / a0;
+        s.b1 = low * -2.0 * a * ((a - 1) + (a + 1) * cosW0) / a0;
+        s.b2 = low * a * ((a + 1) + (a - 1) * cosW0 - sqrtA2Alpha) / a0;
+        s.a1 = 2.0 * ((a - 1) - (a + 1) * cosW0) / a0;
+        s.a2 = ((a + 1) - (a - 1) * cosW0 - sqrtA2Alpha) / a0;
     }
     // Scales the input so the late energy hardly depends on the decay time and line lengths.
     const double mean = gainSum / kLines;

@@ -31,14 +31,16 @@ class ReverbUnit final : public ParamUnit<ReverbParams> {
         float logTime = 0, hfRatio = 1, logReference = 0;
         bool operator==(const Decay &) const = default;
     };
+    // Double precision: at a low HF reference the poles sit very close to the unit circle.
     struct Shelf {
-        float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-        float z1 = 0, z2 = 0;
-        float run(float x) {
-            const float y = b0 * x + z1;
+        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        double z1 = 0, z2 = 0;
+        float run(float in) {
+            const double x = in;
+            const double y = b0 * x + z1;
             z1 = b1 * x - a1 * y + z2;
             z2 = b2 * x - a2 * y;
-            return y;
+            return static_cast<float>(y);
         }
     };
     struct State {
