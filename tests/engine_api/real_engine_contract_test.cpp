@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
 using namespace audio_test;
@@ -325,24 +326,50 @@ TEST_F(RealEngineContract, LoaderRefusalsPassTheirCodeAndLeaveNothingBehind) {
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, t), 1);
 }
 
+// Sets environment variables for a scope and puts the old values back.
+class ScopedEnvironment {
+  public:
+    void set(const char *name, const char *value) {
+        const char *old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        setenv(name, value, 1);
+    }
+    ~ScopedEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                unsetenv(it->first.c_str());
+            }
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 TEST(RealEngineOutput, InitWithoutAnyAudioDeviceFailsQuicklyWithTheInitError) {
-    FSOUND_Close();
-    const char *saved = std::getenv("SDL_AUDIODRIVER");
-    const std::string restore = saved ? saved : "";
-    setenv("SDL_AUDIODRIVER", "velmorinth-no-such-driver", 1);
-    ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(FSOUND_Init(44100, 128, 6));
-    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INIT);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    // Still uninitialised: set-up calls are allowed, playback calls are not.
-    EXPECT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND_NONREALTIME));
-    EXPECT_EQ(FSOUND_Stream_Open("x", 0, 0, 0), nullptr);
-    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_UNINITIALIZED);
-    if (saved) {
-        setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
-    } else {
-        unsetenv("SDL_AUDIODRIVER");
+    const std::vector<std::vector<std::pair<const char *, const char *>>> noDevice = {
+        {{"SDL_AUDIODRIVER", "velmorinth-no-such-driver"}},
+        {{"SDL_AUDIODRIVER", "pulseaudio"}, {"PULSE_SERVER", "unix:/nonexistent/velmorinth"}},
+    };
+    for (const auto &settings : noDevice) {
+        FSOUND_Close();
+        ScopedEnvironment environment;
+        std::string label;
+        for (const auto &[name, value] : settings) {
+            environment.set(name, value);
+            label += std::string(name) + "=" + value + " ";
+        }
+        ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(FSOUND_Init(44100, 128, 6)) << label;
+        EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INIT) << label;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << label;
+        // Still uninitialised: set-up calls are allowed, playback calls are not.
+        EXPECT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND_NONREALTIME)) << label;
+        EXPECT_EQ(FSOUND_Stream_Open("x", 0, 0, 0), nullptr);
+        EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_UNINITIALIZED) << label;
     }
     FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND);
 }
