@@ -52,6 +52,9 @@ class SdlOutput final : public AudioOutput {
     bool start() {
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Velmorinth");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Velmorinth");
+        // SDL asks for time-critical priority for its audio thread; let that mean real-time
+        // scheduling where the system grants it, so a busy machine does not starve the device.
+        SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         sdlStarted_ = true;
         if (!openDevice(period_)) return false;
