@@ -1,6 +1,7 @@
 #include "source/midi_file.h"
 
 #include "fmodtypes.h"
+#include "source/midi_running_status.h"
 
 #include <cstring>
 
@@ -23,6 +24,17 @@ std::uint32_t littleEndian32(const std::uint8_t *p) {
 
 bool isRiffForm(const std::uint8_t *data, std::size_t size, const char (&form)[5]) {
     return hasTag(data, size, 0, "RIFF") && hasTag(data, size, 8, form);
+}
+
+void appendTrack(std::vector<std::uint8_t> &smf, const std::uint8_t *events, std::size_t size) {
+    std::optional<std::vector<std::uint8_t>> restored = restoreRunningStatus(events, size);
+    const std::uint8_t *body = restored ? restored->data() : events;
+    const std::size_t length = restored ? restored->size() : size;
+    if (length > 0xffffffffu) return;
+    smf.insert(smf.end(), {'M', 'T', 'r', 'k'});
+    for (int shift = 24; shift >= 0; shift -= 8)
+        smf.push_back(static_cast<std::uint8_t>(length >> shift));
+    smf.insert(smf.end(), body, body + length);
 }
 
 } // namespace
@@ -65,7 +77,7 @@ TrackData extractTracks(const std::uint8_t *data, std::size_t size) {
         std::size_t length = bigEndian32(data + at + 4);
         if (length > size - at - 8) return {FMOD_ERR_FILE_BAD, {}};
         if (hasTag(data, size, at, "MTrk")) {
-            result.smf.insert(result.smf.end(), data + at, data + at + 8 + length);
+            appendTrack(result.smf, data + at + 8, length);
             ++tracks;
         }
         at += 8 + length;

@@ -28,8 +28,9 @@ struct TrackData {
 };
 
 // Walks the chunks of a Standard MIDI File and keeps only its header and its tracks: chunks of
-// other kinds are allowed by the format but not every player skips them. Fails when the header
-// is unsound, a chunk runs past the end of the data or there is no track.
+// other kinds are allowed by the format but not every player skips them. Running status
+// interrupted by SysEx or meta events is written out (see restoreRunningStatus). Fails when the
+// header is unsound, a chunk runs past the end of the data or there is no track.
 TrackData extractTracks(const std::uint8_t *data, std::size_t size);
 
 } // namespace engine

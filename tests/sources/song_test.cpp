@@ -115,6 +115,7 @@ const SongCase kMidis[] = {
     {"mid/test-karaoke-kar.mid", 10.6},
     {"mid/test-smpte-offset.mid", 4.0},
     {"mid/test-non-midi-track.mid", 4.0},
+    {"mid/test-running-status-sysex.mid", 4.0},
     {"mid/ⓉⒺⓈⓉ.mid", 2.4},
     {"mid/5432gone_redfarn.mid", 60.002},
     {"mid/colossus.mid", 83.007},
@@ -146,12 +147,19 @@ TEST(MidiSongLength, ShortSongsEndSoonAfterTheirLastEvent) {
     }
 }
 
-// FluidSynth reads this one but plays nothing of it (running status after a SysEx).
-TEST(MidiSongQuirks, NonConformingRunningStatusStillLoadsAndEnds) {
-    engine::LoadResult song =
-        engine::loadSong(corpus("mid/test-running-status-sysex.mid").c_str(), kRate);
-    ASSERT_NE(song.producer, nullptr) << "error " << song.error;
-    EXPECT_LT(frameCount(renderAll(*song.producer)), size_t{6 * kRate});
+// Two files that bend the format's rules hold the same scale as the plain one: an unknown chunk
+// before the track, and notes in running status after a SysEx. Both must play it note for note.
+TEST(MidiSongQuirks, ToleratedQuirksPlayLikeTheCleanFile) {
+    engine::LoadResult clean =
+        engine::loadSong(corpus("mid/test-c-major-scale.mid").c_str(), kRate);
+    ASSERT_NE(clean.producer, nullptr);
+    std::vector<float> expected = renderAll(*clean.producer);
+    ASSERT_GT(peak(expected), 0.01);
+    for (const char *file : {"mid/test-non-midi-track.mid", "mid/test-running-status-sysex.mid"}) {
+        engine::LoadResult song = engine::loadSong(corpus(file).c_str(), kRate);
+        ASSERT_NE(song.producer, nullptr) << file << ": error " << song.error;
+        EXPECT_EQ(renderAll(*song.producer), expected) << file;
+    }
 }
 
 // Both renderers must give the same samples every time from the start: after a reload, after a
@@ -199,7 +207,7 @@ TEST(SongRendering, RefusesRatesTheRenderersCannotMake) {
 // RIFF-MIDI: a Standard MIDI File in the "data" chunk of a RIFF "RMID" form.
 std::vector<std::uint8_t> wrapInRmid(const std::vector<std::uint8_t> &smf, bool withExtraChunk) {
     auto appendTag = [](std::vector<std::uint8_t> &out, const char *tag) {
-        out.insert(out.end(), tag, tag + 4);
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
     };
     auto appendLength = [](std::vector<std::uint8_t> &out, std::uint32_t length) {
         for (int shift = 0; shift < 32; shift += 8)
