@@ -12,6 +12,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 
 namespace engine {
@@ -25,6 +27,14 @@ int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Asks for real-time scheduling for the calling (audio) thread, so a busy machine does not starve
+// the device. Where the system refuses, the thread keeps its normal priority.
+void requestRealTimeScheduling() noexcept {
+    sched_param param{};
+    param.sched_priority = std::min(10, sched_get_priority_max(SCHED_FIFO));
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 
 class SdlOutput final : public AudioOutput {
@@ -52,9 +62,6 @@ class SdlOutput final : public AudioOutput {
     bool start() {
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Velmorinth");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Velmorinth");
-        // SDL asks for time-critical priority for its audio thread; let that mean real-time
-        // scheduling where the system grants it, so a busy machine does not starve the device.
-        SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         sdlStarted_ = true;
         if (!openDevice(period_)) return false;
@@ -97,6 +104,7 @@ class SdlOutput final : public AudioOutput {
         // gave it lasts: it had nothing left to play for a while.
         const int64_t now = nowNs();
         if (callbacksSinceOpen_.fetch_add(1, std::memory_order_relaxed) == 0) {
+            requestRealTimeScheduling();
             startNs_ = now;
             givenFrames_ = 0;
         }
