@@ -1,5 +1,6 @@
 #include "player_window.h"
 
+#include "background_window.h"
 #include "effects_rack.h"
 #include "fmod.h"
 #include "fmoderrors.h"
@@ -18,6 +19,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TForm1 *Form1 = nullptr;
 
@@ -199,6 +201,7 @@ void TForm1::connectHandlers() {
     connect(Backround, &QCheckBox::clicked, this, [this] { BackroundClick(Backround); });
     connect(pnlSpectrum, &SpectrumPanel::clicked, this, [this] { pnlSpectrumClick(pnlSpectrum); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm1::focusWindowChanged);
 }
 
 StartupResult TForm1::FormCreate() {
@@ -291,9 +294,15 @@ void TForm1::focusSpectrumPanel() {
     pnlSpectrum->setFocus();
 }
 
-void TForm1::changeEvent(QEvent *event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate(this);
+void TForm1::focusWindowChanged(QWindow *window) {
+    if (!window) return;
+    if (window == windowHandle()) {
+        if (lastActiveFormIsThis_) return;
+        lastActiveFormIsThis_ = true;
+        FormActivate(this);
+        return;
+    }
+    if (Form2 && window == Form2->windowHandle()) lastActiveFormIsThis_ = false;
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {

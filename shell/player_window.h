@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QTimer;
+class QWindow;
 class EffectsRack;
 class SpectrumPanel;
 class TMiniSpectrum;
@@ -101,7 +102,6 @@ class TForm1 : public QWidget {
     MixerControl MasterVolumeControl;
 
   protected:
-    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -116,8 +116,13 @@ class TForm1 : public QWidget {
     void createSpectrum();
     void RefreshSpectrum();
     void focusSpectrumPanel();
+    void focusWindowChanged(QWindow *window);
 
     TMiniSpectrum *Spectrum = nullptr;
+    // Which of the program's two windows was last active: the activation handler runs only when
+    // the focus comes to this window from the other one (or at its first showing), not when a
+    // message box or the file dialog closes or the program comes back from another one.
+    bool lastActiveFormIsThis_ = false;
 };
 
 extern TForm1 *Form1;
