@@ -2,7 +2,6 @@
 // 488-byte snapshot replaces "Velmorinth.last" and the background window closes.
 #include "effects_rack.h"
 #include "player_window_fixture.h"
-#include "recording_system_volume.h"
 #include "settings_snapshot.h"
 
 #include <QCheckBox>
@@ -14,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-using testing_support::RecordingSystemVolumeScope;
 
 namespace {
 
@@ -69,8 +66,7 @@ class FormClose : public PlayerWindowFixture {
     void closePlayer() { form1->FormClose(form1.get()); }
 
     QTemporaryDir dir;
-    RecordingSystemVolumeScope systemScope;
-    testing_support::RecordingSystemVolume &system = systemScope.fake;
+    testing_support::RecordingSystemVolume &system = systemVolumeScope.fake;
 };
 
 TEST_F(FormClose, AnUntouchedRunWritesTheDesignValues) {

@@ -14,6 +14,7 @@ class MainVolumeOnTheRealMixer : public PlayerWindowFixture {
     void SetUp() override {
         if (!shell_tests::soundServerAnswers())
             GTEST_SKIP() << "no sound server answers pactl info";
+        setSystemVolume(nullptr); // the real layer, not the fixture's recording one
         PlayerWindowFixture::SetUp();
         ASSERT_EQ(startup, StartupResult::Ok);
         ASSERT_TRUE(shell_tests::setDefaultSinkVolume(50000));

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
 #include <regex>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace shell_tests {
 
@@ -36,7 +39,25 @@ inline bool setDefaultSinkVolume(long raw) {
     return runCommand("pactl set-sink-volume @DEFAULT_SINK@ " + std::to_string(raw)).has_value();
 }
 
-// Puts the sink's volume back when the test ends.
+// The sink's volume is shared by every test program that ctest runs side by side: a test that
+// sets or checks it holds this lock for its whole run.
+class SinkLock {
+  public:
+    SinkLock()
+        : fd_(::open("/tmp/velmorinth-sink-volume.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~SinkLock() {
+        if (fd_ >= 0) ::close(fd_); // releases the lock
+    }
+    SinkLock(const SinkLock &) = delete;
+    SinkLock &operator=(const SinkLock &) = delete;
+
+  private:
+    int fd_;
+};
+
+// Holds the sink for the test and puts its volume back when the test ends.
 class SinkVolumeGuard {
   public:
     SinkVolumeGuard() : saved_(defaultSinkVolume()) {}
@@ -47,6 +68,7 @@ class SinkVolumeGuard {
     SinkVolumeGuard &operator=(const SinkVolumeGuard &) = delete;
 
   private:
+    SinkLock lock_; // first: taken before the volume is saved, released after it is restored
     std::optional<long> saved_;
 };
 

@@ -1,13 +1,10 @@
 // The player window's activation and its two system-volume sliders, against a scripted system.
 #include "player_window_fixture.h"
-#include "recording_system_volume.h"
 #include "wave_volume.h"
 
 #include <QSlider>
 
 #include <gtest/gtest.h>
-
-using testing_support::RecordingSystemVolumeScope;
 
 namespace {
 
@@ -30,8 +27,7 @@ class VolumeHandlers : public PlayerWindowFixture {
         return found;
     }
 
-    RecordingSystemVolumeScope systemScope;
-    testing_support::RecordingSystemVolume &system = systemScope.fake;
+    testing_support::RecordingSystemVolume &system = systemVolumeScope.fake;
 };
 
 struct WaveCase {

@@ -46,6 +46,8 @@ std::string waitForPlayerWindow(qint64 pid) {
 TEST(WholeProgram, ClosingThePlayerWindowWritesTheSnapshotAndEnds) {
     if (!displayAvailable())
         GTEST_SKIP() << "needs an X display with xdotool (scripts/services.sh start_display)";
+    // The program reads and sets the main volume when it activates.
+    const shell_tests::SinkVolumeGuard sink;
     const auto program = programPath();
     ASSERT_TRUE(std::filesystem::exists(program)) << program;
     const QString snapshot = QString::fromStdString((program.parent_path() / "Velmorinth.last"));

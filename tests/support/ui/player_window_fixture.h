@@ -7,6 +7,7 @@
 #include "player_window.h"
 #include "recording_engine.h"
 #include "recording_message_boxes.h"
+#include "recording_system_volume.h"
 #include "scripted_file_dialog.h"
 
 #include <QLocale>
@@ -26,6 +27,8 @@ class PlayerWindowFixture : public ::testing::Test {
     ScriptedFileDialog &dialog() { return *dialogs.last; }
 
     testing_support::RecordingEngineScope engineScope;
+    // Activations must not read or set the machine's real volumes.
+    testing_support::RecordingSystemVolumeScope systemVolumeScope;
     testing_support::RecordingEngine &engine = engineScope.fake;
     RecordingMessageBoxes boxes;
     ScriptedFileDialogs dialogs;
