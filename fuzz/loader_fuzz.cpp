@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzzinput::Input input = fuzzinput::split(data, size);
     std::string path = fuzzinput::writeInput(scratchStem(), input);
     if (path.empty()) std::abort();
-    fuzzinput::Outcome outcome = fuzzinput::exercise(path, 44100);
+    fuzzinput::Outcome outcome = fuzzinput::exercise(path, 8192);
     ::unlink(path.c_str());
     // Non-finite samples would poison every effect downstream: treat them as a fault.
     if (outcome.nonFinite) std::abort();

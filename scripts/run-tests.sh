@@ -23,33 +23,40 @@ for kind in address thread; do
 done
 
 # ---- Fuzzing the loaders --------------------------------------------------------------------
-# Builds the libFuzzer harnesses with clang, replays the saved regression inputs, then fuzzes each
-# harness for a bounded time from the shared corpus. VELMORINTH_FUZZ_SECONDS sets the time.
+# Builds the libFuzzer harnesses with clang, replays the saved regression inputs, then runs each
+# harness for a bounded time from seeds out of the shared corpus. VELMORINTH_FUZZ_SECONDS sets the
+# time per harness.
 fuzz_dir="$root/build-fuzz"
 fuzz_seconds=${VELMORINTH_FUZZ_SECONDS:-60}
+fuzz_run() { # name, then its seed folders
+  local name=$1
+  shift
+  mkdir -p "$fuzz_work/$name"
+  "$fuzz_dir/fuzz/$name" -max_total_time="$fuzz_seconds" -timeout=30 -rss_limit_mb=3072 \
+    -max_len=200000 -artifact_prefix="$fuzz_dir/$name-" "$fuzz_work/$name" "$@" \
+    > "$fuzz_dir/$name.log" 2>&1
+}
 if cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELMORINTH_ENGINE_ONLY=ON \
      -DVELMORINTH_FUZZ=ON -DVELMORINTH_BENCH=OFF -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null &&
-   cmake --build "$fuzz_dir" --target loader_fuzz; then
+   cmake --build "$fuzz_dir" --target fuzzers; then
   fuzz_work=$(mktemp -d)
   mapfile -t saved < <(find "$root/tests/sources/regressions" -type f ! -name '*.md' | sort)
-  echo "== fuzz: replaying ${#saved[@]} saved inputs, then ${fuzz_seconds} s of fuzzing"
+  echo "== fuzz: replaying ${#saved[@]} saved inputs, then ${fuzz_seconds} s per harness"
   "$root/fuzz/make-seeds.sh" "$root/../shared/corpus" "$fuzz_work/seeds" >/dev/null
-  mkdir -p "$fuzz_work/corpus"
+  mkdir -p "$fuzz_work/midi-seeds"
+  cp "$root"/../shared/corpus/mid/*.mid "$root"/../shared/corpus/broken/*.mid "$fuzz_work/midi-seeds/"
   fuzz_ok=1
   # Without file arguments the harness would fuzz instead of replaying.
   if ((${#saved[@]})); then
     "$fuzz_dir/fuzz/loader_fuzz" "${saved[@]}" > "$fuzz_dir/replay.log" 2>&1 || fuzz_ok=0
   fi
-  if ((fuzz_ok)); then
-    "$fuzz_dir/fuzz/loader_fuzz" -max_total_time="$fuzz_seconds" -timeout=30 -rss_limit_mb=3072 \
-      -max_len=200000 -artifact_prefix="$fuzz_dir/" "$fuzz_work/corpus" "$fuzz_work/seeds" \
-      > "$fuzz_dir/fuzz.log" 2>&1 || fuzz_ok=0
-  fi
+  ((fuzz_ok)) && { fuzz_run loader_fuzz "$fuzz_work/seeds" || fuzz_ok=0; }
+  ((fuzz_ok)) && { fuzz_run midi_parse_fuzz "$fuzz_work/midi-seeds" || fuzz_ok=0; }
   if ((!fuzz_ok)); then
     status=1
-    echo "fuzz: a fault was found (input saved in $fuzz_dir; logs replay.log and fuzz.log)"
-    tail -n 40 "$fuzz_dir/replay.log" "$fuzz_dir/fuzz.log" 2>/dev/null
+    echo "fuzz: a fault was found (the input is saved in $fuzz_dir, beside the harness logs)"
+    tail -n 40 "$fuzz_dir"/*.log 2>/dev/null
   fi
   rm -rf "$fuzz_work"
 else
