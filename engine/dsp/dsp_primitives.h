@@ -52,13 +52,12 @@ class DelayLine {
 
     // The sample written `delay` samples ago (delay 0: the one written this sample).
     float read(size_t delay) const { return buf_[(pos_ - delay) & mask_]; }
-    // Linear interpolation between the two neighbouring samples.
+    // Linear interpolation between the two neighbouring samples; delay must not be negative.
     float readFractional(float delay) const {
-        const float whole = std::floor(delay);
-        const float frac = delay - whole;
-        const size_t i = static_cast<size_t>(whole);
-        const float a = read(i);
-        return a + (read(i + 1) - a) * frac;
+        const size_t whole = static_cast<size_t>(delay);
+        const float frac = delay - static_cast<float>(whole);
+        const float a = read(whole);
+        return a + (read(whole + 1) - a) * frac;
     }
     void write(float v) { buf_[pos_] = v; }
     void advance() { pos_ = (pos_ + 1) & mask_; }

@@ -171,12 +171,12 @@ void ReverbUnit::updateDecay() noexcept {
         const double a = std::pow(10.0, (highDb - lowDb) / 40.0);
         const double sqrtA2Alpha = 2.0 * std::sqrt(a) * alpha;
         const double a0 = (a + 1) - (a - 1) * cosW0 + sqrtA2Alpha;
-        Shelf &s = state_.shelves[i];
-        s.b0 = low * a * ((a + 1) + (a - 1) * cosW0 + sqrtA2Alpha) / a0;
-        s.b1 = low * -2.0 * a * ((a - 1) + (a + 1) * cosW0) / a0;
-        s.b2 = low * a * ((a + 1) + (a - 1) * cosW0 - sqrtA2Alpha) / a0;
-        s.a1 = 2.0 * ((a - 1) - (a + 1) * cosW0) / a0;
-        s.a2 = ((a + 1) - (a - 1) * cosW0 - sqrtA2Alpha) / a0;
+        Shelves &s = state_.shelves;
+        s.b0[i] = low * a * ((a + 1) + (a - 1) * cosW0 + sqrtA2Alpha) / a0;
+        s.b1[i] = low * -2.0 * a * ((a - 1) + (a + 1) * cosW0) / a0;
+        s.b2[i] = low * a * ((a + 1) + (a - 1) * cosW0 - sqrtA2Alpha) / a0;
+        s.a1[i] = 2.0 * ((a - 1) - (a + 1) * cosW0) / a0;
+        s.a2[i] = ((a + 1) - (a - 1) * cosW0 - sqrtA2Alpha) / a0;
     }
     // Scales the input so the late energy hardly depends on the decay time and line lengths.
     const double mean = gainSum / kLines;
@@ -205,56 +205,118 @@ void ReverbUnit::process(float *stereo, int frames) noexcept {
             updateDecay();
         }
         if (stepLineLengths() && state_.decayRampLeft == 0) updateDecay();
-        run(stereo + 2 * start, len);
+        if (moving()) {
+            run<true>(stereo + 2 * start, len);
+        } else {
+            run<false>(stereo + 2 * start, len);
+        }
     }
 }
 
-void ReverbUnit::run(float *stereo, int frames) noexcept {
+bool ReverbUnit::moving() const noexcept {
+    const State &s = state_;
+    if (s.lowPassCoefficient.ramping() || s.earlyGain.ramping() || s.lateGain.ramping() ||
+        s.diffusion.ramping())
+        return true;
+    for (int ch = 0; ch < 2; ++ch) {
+        if (!s.lateInput[ch].settled()) return true;
+        for (const auto &tap : s.early[ch])
+            if (!tap.settled()) return true;
+    }
+    for (const auto &tap : s.lineTaps)
+        if (!tap.settled()) return true;
+    return false;
+}
+
+// Moving: some gain ramps or some tap crossfades, so every sample asks the ramps and taps. Not
+// moving: gains and delays are fixed for the chunk and read once.
+template <bool Moving> void ReverbUnit::run(float *stereo, int frames) noexcept {
     State &s = state_;
+    size_t earlyDelay[2][kEarlyTaps], lateDelay[2], lineDelay[kLines];
+    for (int ch = 0; ch < 2; ++ch) {
+        for (int i = 0; i < kEarlyTaps; ++i)
+            earlyDelay[ch][i] = static_cast<size_t>(s.early[ch][i].current());
+        lateDelay[ch] = static_cast<size_t>(s.lateInput[ch].current());
+    }
+    for (int i = 0; i < kLines; ++i) lineDelay[i] = static_cast<size_t>(s.lineTaps[i].current());
+    float a = s.lowPassCoefficient.value(), earlyGain = s.earlyGain.value(),
+          lateGain = s.lateGain.value(), g = s.diffusion.value();
+    const float inputGain = s.inputGain;
+    Shelves &sh = s.shelves;
+
     for (int n = 0; n < frames; ++n) {
         float *frame = stereo + 2 * n;
-        const float a = s.lowPassCoefficient.next();
-        const float earlyGain = s.earlyGain.next();
-        const float lateGain = s.lateGain.next();
-        const float g = s.diffusion.next();
-
+        if constexpr (Moving) {
+            a = s.lowPassCoefficient.next();
+            earlyGain = s.earlyGain.next();
+            lateGain = s.lateGain.next();
+            g = s.diffusion.next();
+        }
         float early[2], late[2];
         for (int ch = 0; ch < 2; ++ch) {
-            s.lowPass[ch] = flushTiny(frame[ch] + (s.lowPass[ch] - frame[ch]) * a);
+            s.lowPass[ch] = frame[ch] + (s.lowPass[ch] - frame[ch]) * a;
             DelayLine &in = s.input[ch];
             in.write(s.lowPass[ch]);
             float sum = 0.0f;
-            for (int i = 0; i < kEarlyTaps; ++i)
-                sum += kEarlyWeight[ch][i] * s.early[ch][i].read(in);
+            for (int i = 0; i < kEarlyTaps; ++i) {
+                if constexpr (Moving) {
+                    sum += kEarlyWeight[ch][i] * s.early[ch][i].read(in);
+                } else {
+                    sum += kEarlyWeight[ch][i] * in.read(earlyDelay[ch][i]);
+                }
+            }
             early[ch] = sum;
-            float x = s.lateInput[ch].read(in);
+            float x;
+            if constexpr (Moving) {
+                x = s.lateInput[ch].read(in);
+            } else {
+                x = in.read(lateDelay[ch]);
+            }
             in.advance();
             for (int i = 0; i < kDiffusers; ++i) {
                 DelayLine &ap = s.diffusers[ch][i];
                 const float delayed = ap.read(static_cast<size_t>(diffuserDelays_[ch][i]));
-                const float v = flushTiny(x + g * delayed);
+                const float v = x + g * delayed;
                 ap.write(v);
                 ap.advance();
                 x = delayed - g * v;
             }
-            late[ch] = x * s.inputGain;
+            late[ch] = x * inputGain;
         }
 
+        double y[kLines];
+        for (int i = 0; i < kLines; ++i) {
+            if constexpr (Moving) {
+                y[i] = s.lineTaps[i].read(s.lines[i]);
+            } else {
+                y[i] = s.lines[i].read(lineDelay[i]);
+            }
+        }
         float v[kLines];
+        for (int i = 0; i < kLines; ++i) {
+            const double out = sh.b0[i] * y[i] + sh.z1[i];
+            sh.z1[i] = sh.b1[i] * y[i] - sh.a1[i] * out + sh.z2[i];
+            sh.z2[i] = sh.b2[i] * y[i] - sh.a2[i] * out;
+            v[i] = static_cast<float>(out);
+        }
         float outLeft = 0.0f, outRight = 0.0f;
         for (int i = 0; i < kLines; ++i) {
-            v[i] = s.shelves[i].run(s.lineTaps[i].read(s.lines[i]));
             outLeft += kOutLeft[i] * v[i];
             outRight += kOutRight[i] * v[i];
         }
         hadamard8(v);
         for (int i = 0; i < kLines; ++i) {
-            const float inject = kInjectSign[i] * late[i < kLines / 2 ? 0 : 1];
-            s.lines[i].write(flushTiny(v[i] + inject));
+            s.lines[i].write(v[i] + kInjectSign[i] * late[i < kLines / 2 ? 0 : 1]);
             s.lines[i].advance();
         }
         frame[0] += earlyGain * early[0] + lateGain * outLeft;
         frame[1] += earlyGain * early[1] + lateGain * outRight;
+    }
+    // Subnormals are flushed by the caller's FTZ mode; these keep silence exactly silent anyway.
+    for (int ch = 0; ch < 2; ++ch) s.lowPass[ch] = flushTiny(s.lowPass[ch]);
+    for (int i = 0; i < kLines; ++i) {
+        sh.z1[i] = flushTiny(sh.z1[i]);
+        sh.z2[i] = flushTiny(sh.z2[i]);
     }
 }
 

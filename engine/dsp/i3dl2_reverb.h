@@ -31,17 +31,11 @@ class ReverbUnit final : public ParamUnit<ReverbParams> {
         float logTime = 0, hfRatio = 1, logReference = 0;
         bool operator==(const Decay &) const = default;
     };
+    // Damping shelves of the eight lines, side by side so the compiler can run them together.
     // Double precision: at a low HF reference the poles sit very close to the unit circle.
-    struct Shelf {
-        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-        double z1 = 0, z2 = 0;
-        float run(float in) {
-            const double x = in;
-            const double y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            return static_cast<float>(y);
-        }
+    struct Shelves {
+        double b0[kLines] = {}, b1[kLines] = {}, b2[kLines] = {}, a1[kLines] = {}, a2[kLines] = {};
+        double z1[kLines] = {}, z2[kLines] = {};
     };
     struct State {
         float lowPass[2] = {};
@@ -52,7 +46,7 @@ class ReverbUnit final : public ParamUnit<ReverbParams> {
         DelayLine diffusers[2][kDiffusers];
         DelayLine lines[kLines];
         CrossfadeTap lineTaps[kLines];
-        Shelf shelves[kLines];
+        Shelves shelves;
         float inputGain = 0;
         Decay decay;
         int decayRampLeft = 0;
@@ -60,7 +54,8 @@ class ReverbUnit final : public ParamUnit<ReverbParams> {
     void apply() noexcept;
     void updateDecay() noexcept;
     bool stepLineLengths() noexcept;
-    void run(float *stereo, int frames) noexcept;
+    bool moving() const noexcept;
+    template <bool Moving> void run(float *stereo, int frames) noexcept;
 
     int sampleRate_;
     int ramp_;

@@ -89,25 +89,35 @@ void ParamEqUnit::passThrough(const float *stereo, int frames) noexcept {
     }
 }
 
+// Both channels in one pass: two independent recursions keep the pipeline busy.
 void ParamEqUnit::filter(float *stereo, int frames) noexcept {
     State &s = state_;
     const BiquadCoefficients k = s.k;
-    for (int ch = 0; ch < 2; ++ch) {
-        double x1 = s.x1[ch], x2 = s.x2[ch], y1 = s.y1[ch], y2 = s.y2[ch];
-        for (int n = 0; n < frames; ++n) {
-            const double x = stereo[2 * n + ch];
-            const double y = k.b0 * x + k.b1 * x1 + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            stereo[2 * n + ch] = static_cast<float>(y);
-        }
-        s.x1[ch] = x1;
-        s.x2[ch] = x2;
-        s.y1[ch] = flushTiny(y1);
-        s.y2[ch] = flushTiny(y2);
+    double xl1 = s.x1[0], xl2 = s.x2[0], yl1 = s.y1[0], yl2 = s.y2[0];
+    double xr1 = s.x1[1], xr2 = s.x2[1], yr1 = s.y1[1], yr2 = s.y2[1];
+    for (int n = 0; n < frames; ++n) {
+        const double xl = stereo[2 * n], xr = stereo[2 * n + 1];
+        const double yl = k.b0 * xl + k.b1 * xl1 + k.b2 * xl2 - k.a1 * yl1 - k.a2 * yl2;
+        const double yr = k.b0 * xr + k.b1 * xr1 + k.b2 * xr2 - k.a1 * yr1 - k.a2 * yr2;
+        xl2 = xl1;
+        xl1 = xl;
+        yl2 = yl1;
+        yl1 = yl;
+        xr2 = xr1;
+        xr1 = xr;
+        yr2 = yr1;
+        yr1 = yr;
+        stereo[2 * n] = static_cast<float>(yl);
+        stereo[2 * n + 1] = static_cast<float>(yr);
     }
+    s.x1[0] = xl1;
+    s.x2[0] = xl2;
+    s.y1[0] = flushTiny(yl1);
+    s.y2[0] = flushTiny(yl2);
+    s.x1[1] = xr1;
+    s.x2[1] = xr2;
+    s.y1[1] = flushTiny(yr1);
+    s.y2[1] = flushTiny(yr2);
 }
 
 } // namespace engine

@@ -19,6 +19,9 @@ struct Corner {
     unsigned type;
     std::function<void(engine::FxSystem &, int)> set;
     double tailSeconds; // after the input stops, by when the output must be below -120 dBFS
+    // For decays too long to wait for: the least drop (dB) between the last two 0.75 s windows
+    // of the tail instead.
+    double minimumDropDb = 0;
 };
 
 std::vector<Corner> corners() {
@@ -60,20 +63,27 @@ std::vector<Corner> corners() {
         for (int shape : {0, 1})
             list.push_back(
                 {"gargle", kGargle, [=](auto &fx, int id) { fx.setGargle(id, rate, shape); }, 0.1});
-    for (float decay : {0.1f, 4.0f})
+    for (float decay : {0.1f, 20.0f})
         for (float ratio : {0.1f, 2.0f})
             for (float reference : {20.0f, 20000.0f})
-                for (float spread : {0.0f, 100.0f})
-                    list.push_back(
-                        {"reverb", kReverb,
-                         [=](auto &fx, int id) {
-                             fx.setI3DL2Reverb(id, 0, -10000 * (reference < 100), 10, decay, ratio,
-                                               1000, 0.3f, 2000, 0.1f, spread, 100 - spread,
-                                               reference);
-                         },
-                         // RoomHF -100 dB at 20 Hz is a low-pass with a 0.23 s time
-                         // constant; its own 120 dB take 3.1 s more.
-                         2 * std::max(1.0f, ratio) * decay + 1.0 + (reference < 100) * 3.2});
+                for (float spread : {0.0f, 100.0f}) {
+                    Corner c{"reverb", kReverb,
+                             [=](auto &fx, int id) {
+                                 fx.setI3DL2Reverb(id, 0, -10000 * (reference < 100), 10, decay,
+                                                   ratio, 1000, 0.3f, 2000, 0.1f, spread,
+                                                   100 - spread, reference);
+                             },
+                             // RoomHF -100 dB at 20 Hz is a low-pass with a 0.23 s time
+                             // constant; its own 120 dB take 3.1 s more.
+                             2 * std::max(1.0f, ratio) * decay + 1.0 + (reference < 100) * 3.2};
+                    if (decay > 1) {
+                        // 60 dB per DecayTime (DecayTime * ratio above the reference): once the
+                        // delayed input has gone in, at least half that drop over 0.75 s.
+                        c.tailSeconds = 2.5;
+                        c.minimumDropDb = 0.5 * 60 * 0.75 / (decay * std::max(1.0f, ratio));
+                    }
+                    list.push_back(c);
+                }
     return list;
 }
 
@@ -96,10 +106,18 @@ TEST(Robustness, ExtremeSettingsStayFiniteBoundedAndDieAway) {
         // The tail: render silence until the deadline, then check the last 50 ms.
         Stereo tail = silence(c.tailSeconds);
         rig.render(tail);
-        const size_t last = tail.size() / 2 - kRate / 20;
-        for (int ch = 0; ch < 2; ++ch)
-            EXPECT_LT(rms(channel(tail, ch, last)), 1e-6)
+        const size_t frames = tail.size() / 2;
+        for (int ch = 0; ch < 2; ++ch) {
+            if (c.minimumDropDb > 0) {
+                const size_t window = kRate * 3 / 4;
+                const double first = rms(channel(tail, ch, frames - 2 * window, frames - window));
+                const double second = rms(channel(tail, ch, frames - window));
+                EXPECT_GT(dB(first / second), c.minimumDropDb) << c.name;
+                continue;
+            }
+            EXPECT_LT(rms(channel(tail, ch, frames - kRate / 20)), 1e-6)
                 << c.name << " after " << c.tailSeconds << " s";
+        }
     }
 }
 
