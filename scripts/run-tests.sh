@@ -51,7 +51,8 @@ if cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   if ((${#saved[@]})); then
     "$fuzz_dir/fuzz/loader_fuzz" "${saved[@]}" > "$fuzz_dir/replay.log" 2>&1 || fuzz_ok=0
   fi
-  ((fuzz_ok)) && { fuzz_run loader_fuzz "$fuzz_work/seeds" || fuzz_ok=0; }
+  ((fuzz_ok)) && { fuzz_run loader_fuzz -dict="$root/fuzz/loader_fuzz.dict" "$fuzz_work/seeds" ||
+    fuzz_ok=0; }
   ((fuzz_ok)) && { fuzz_run midi_parse_fuzz "$fuzz_work/midi-seeds" || fuzz_ok=0; }
   if ((!fuzz_ok)); then
     status=1
