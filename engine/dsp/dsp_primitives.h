@@ -68,6 +68,30 @@ class DelayLine {
     size_t pos_ = 0;
 };
 
+// Several delay lines of one length that advance together: one write position for all of them.
+template <int Lines> class DelayBank {
+  public:
+    void allocate(size_t minLength) {
+        size_t n = 1;
+        while (n < minLength + 2) n <<= 1;
+        buf_.assign(n * Lines, 0.0f);
+        length_ = n;
+        mask_ = n - 1;
+        pos_ = 0;
+    }
+    float read(int line, size_t delay) const {
+        return buf_[static_cast<size_t>(line) * length_ + ((pos_ - delay) & mask_)];
+    }
+    void write(int line, float v) { buf_[static_cast<size_t>(line) * length_ + pos_] = v; }
+    void advance() { pos_ = (pos_ + 1) & mask_; }
+
+  private:
+    std::vector<float> buf_;
+    size_t length_ = 0;
+    size_t mask_ = 0;
+    size_t pos_ = 0;
+};
+
 // A value that glides linearly to a new target over a fixed number of steps.
 class LinearRamp {
   public:
@@ -114,14 +138,18 @@ class CrossfadeTap {
     bool settled() const { return left_ == 0 && current_ == target_; }
 
     float read(const DelayLine &line) {
+        return read([&line](size_t delay) { return line.read(delay); });
+    }
+    // `at(delay)` gives the line's sample `delay` samples back.
+    template <typename At> float read(At at) {
         if (left_ == 0) {
-            if (target_ == current_) return line.read(static_cast<size_t>(current_));
+            if (target_ == current_) return at(static_cast<size_t>(current_));
             next_ = target_;
             left_ = fade_;
         }
         const float t = static_cast<float>(fade_ - left_ + 1) / static_cast<float>(fade_);
-        const float a = line.read(static_cast<size_t>(current_));
-        const float b = line.read(static_cast<size_t>(next_));
+        const float a = at(static_cast<size_t>(current_));
+        const float b = at(static_cast<size_t>(next_));
         if (--left_ == 0) current_ = next_;
         return a + (b - a) * t;
     }

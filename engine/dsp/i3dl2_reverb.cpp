@@ -77,20 +77,20 @@ ReverbUnit::ReverbUnit(int sampleRate, const ReverbParams &params)
       ramp_(rampFrames(sampleRate)) {
     const int fade = tapFadeFrames(sampleRate);
     const double fs = sampleRate;
+    state_.input.allocate(static_cast<size_t>((0.3 + 0.1 + kMinReverbDelay) * fs) + 2);
+    size_t longestDiffuser = 1;
     for (int ch = 0; ch < 2; ++ch) {
-        state_.input[ch].allocate(static_cast<size_t>((0.3 + 0.1 + kMinReverbDelay) * fs) + 2);
         for (auto &tap : state_.early[ch])
             tap.reset(0, fade);
         state_.lateInput[ch].reset(0, fade);
         for (int i = 0; i < kDiffusers; ++i) {
             diffuserDelays_[ch][i] = std::max(1, static_cast<int>(kDiffuserMs[ch][i] * fs / 1000));
-            state_.diffusers[ch][i].allocate(static_cast<size_t>(diffuserDelays_[ch][i]) + 1);
+            longestDiffuser = std::max(longestDiffuser, static_cast<size_t>(diffuserDelays_[ch][i]));
         }
     }
-    for (int i = 0; i < kLines; ++i) {
-        state_.lines[i].allocate(static_cast<size_t>(kLineMs[i] * fs / 1000.0) + 2);
-        state_.lineTaps[i].reset(1, fade);
-    }
+    state_.diffusers.allocate(longestDiffuser + 1);
+    state_.lines.allocate(static_cast<size_t>(kLineMs[kLines - 1] * fs / 1000.0) + 2);
+    for (auto &tap : state_.lineTaps) tap.reset(1, fade);
     apply();
     for (int ch = 0; ch < 2; ++ch) {
         for (auto &tap : state_.early[ch])
@@ -255,41 +255,42 @@ template <bool Moving> void ReverbUnit::run(float *stereo, int frames) noexcept 
         float early[2], late[2];
         for (int ch = 0; ch < 2; ++ch) {
             s.lowPass[ch] = frame[ch] + (s.lowPass[ch] - frame[ch]) * a;
-            DelayLine &in = s.input[ch];
-            in.write(s.lowPass[ch]);
+            s.input.write(ch, s.lowPass[ch]);
+            const auto input = [&s, ch](size_t delay) { return s.input.read(ch, delay); };
             float sum = 0.0f;
             for (int i = 0; i < kEarlyTaps; ++i) {
                 if constexpr (Moving) {
-                    sum += kEarlyWeight[ch][i] * s.early[ch][i].read(in);
+                    sum += kEarlyWeight[ch][i] * s.early[ch][i].read(input);
                 } else {
-                    sum += kEarlyWeight[ch][i] * in.read(earlyDelay[ch][i]);
+                    sum += kEarlyWeight[ch][i] * input(earlyDelay[ch][i]);
                 }
             }
             early[ch] = sum;
             float x;
             if constexpr (Moving) {
-                x = s.lateInput[ch].read(in);
+                x = s.lateInput[ch].read(input);
             } else {
-                x = in.read(lateDelay[ch]);
+                x = input(lateDelay[ch]);
             }
-            in.advance();
             for (int i = 0; i < kDiffusers; ++i) {
-                DelayLine &ap = s.diffusers[ch][i];
-                const float delayed = ap.read(static_cast<size_t>(diffuserDelays_[ch][i]));
+                const int stage = ch * kDiffusers + i;
+                const float delayed =
+                    s.diffusers.read(stage, static_cast<size_t>(diffuserDelays_[ch][i]));
                 const float v = x + g * delayed;
-                ap.write(v);
-                ap.advance();
+                s.diffusers.write(stage, v);
                 x = delayed - g * v;
             }
             late[ch] = x * inputGain;
         }
+        s.input.advance();
+        s.diffusers.advance();
 
         double y[kLines];
         for (int i = 0; i < kLines; ++i) {
             if constexpr (Moving) {
-                y[i] = s.lineTaps[i].read(s.lines[i]);
+                y[i] = s.lineTaps[i].read([&s, i](size_t delay) { return s.lines.read(i, delay); });
             } else {
-                y[i] = s.lines[i].read(lineDelay[i]);
+                y[i] = s.lines.read(i, lineDelay[i]);
             }
         }
         float v[kLines];
@@ -305,10 +306,9 @@ template <bool Moving> void ReverbUnit::run(float *stereo, int frames) noexcept 
             outRight += kOutRight[i] * v[i];
         }
         hadamard8(v);
-        for (int i = 0; i < kLines; ++i) {
-            s.lines[i].write(v[i] + kInjectSign[i] * late[i < kLines / 2 ? 0 : 1]);
-            s.lines[i].advance();
-        }
+        for (int i = 0; i < kLines; ++i)
+            s.lines.write(i, v[i] + kInjectSign[i] * late[i < kLines / 2 ? 0 : 1]);
+        s.lines.advance();
         frame[0] += earlyGain * early[0] + lateGain * outLeft;
         frame[1] += earlyGain * early[1] + lateGain * outRight;
     }

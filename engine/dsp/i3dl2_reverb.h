@@ -40,11 +40,11 @@ class ReverbUnit final : public ParamUnit<ReverbParams> {
     struct State {
         float lowPass[2] = {};
         LinearRamp lowPassCoefficient, earlyGain, lateGain, diffusion;
-        DelayLine input[2];
+        DelayBank<2> input;
         CrossfadeTap early[2][kEarlyTaps];
         CrossfadeTap lateInput[2];
-        DelayLine diffusers[2][kDiffusers];
-        DelayLine lines[kLines];
+        DelayBank<2 * kDiffusers> diffusers; // channel * kDiffusers + stage
+        DelayBank<kLines> lines;
         CrossfadeTap lineTaps[kLines];
         Shelves shelves;
         float inputGain = 0;
