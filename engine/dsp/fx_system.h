@@ -1,6 +1,9 @@
 // The effect chain on the final mix and its units. Control-thread calls stage changes; publish()
-// hands the staged chain to the audio thread whole (the old one is crossfaded out and retired).
-// Parameter setters reach the live units at once, without locks, ramped inside the next block.
+// hands the staged chain to the audio thread whole (the old one is crossfaded out over the next
+// block and retired through the Reclaimer, never freed on the audio thread). Units at the head of
+// the new chain that match the old chain's head type for type carry on from their predecessors'
+// state, so rebuilding the same effects keeps reverb and echo tails. Parameter setters reach the
+// live units at once, without locks, and are ramped there (about 10 ms), so nothing clicks.
 #pragma once
 
 #include "dsp/mix_processor.h"
@@ -16,8 +19,8 @@ class FxSystem final : public MixProcessor {
     explicit FxSystem(Reclaimer &reclaimer);
     ~FxSystem() override;
 
-    // Control thread. Sets the mix rate and the largest block process() will be given. Drops every
-    // unit.
+    // Control thread, while process() is not running. Sets the mix rate and the largest block
+    // process() works in at once (longer buffers are split). Drops every unit.
     void prepare(int sampleRate, int maxBlockFrames);
 
     // Control thread. Appends a unit of an FSOUND_FX_* type to the staged chain; returns its id
@@ -42,7 +45,7 @@ class FxSystem final : public MixProcessor {
                         float decayHFRatio, int reflections, float reflectionsDelay, int reverb,
                         float reverbDelay, float diffusion, float density, float hfReference);
 
-    // Audio thread.
+    // Audio thread: interleaved stereo in place. Sets flush-to-zero for its own duration.
     void process(float *stereo, int frames) noexcept override;
 
   private:
