@@ -45,8 +45,8 @@ TEST(Spectrum, ToneOnABinReadsItsAmplitudeWithHalfInEachNeighbour) {
         EXPECT_NEAR(s[c.bin - 1], c.expected / 2, 0.001) << "bin " << c.bin;
         EXPECT_NEAR(s[c.bin + 1], c.expected / 2, 0.001) << "bin " << c.bin;
         for (int k = 0; k < SpectrumAnalyzer::kBins; ++k) {
-            if (std::abs(k - c.bin) >= 2)
-                ASSERT_LT(s[k], 1e-4) << "bin " << c.bin << " leaks to " << k;
+            if (std::abs(k - c.bin) < 2) continue;
+            ASSERT_LT(s[k], 1e-4) << "bin " << c.bin << " leaks to " << k;
         }
     }
 }
