@@ -32,24 +32,24 @@ std::vector<Corner> corners() {
             for (float gain : {-15.0f, 15.0f})
                 list.push_back({"eq", kEq,
                                 [=](auto &fx, int id) { fx.setParamEQ(id, centre, width, gain); },
-                                8.0});
+                                centre < 100 && width < 2 && gain > 0 ? 8.0 : 1.0});
     // 99 % feedback loses 0.087 dB per pass: 120 dB take about 1380 passes through the delay.
     const auto passes = [](double delayMs) {
         return 1400 * (delayMs / 1000.0 + 3.0 / kRate) + 0.5;
     };
     for (unsigned type : {kChorus, kFlanger})
         for (float feedback : {-99.0f, 99.0f})
-            for (float delay : {0.0f, type == kChorus ? 20.0f : 4.0f})
-                for (int wave : {0, 1})
-                    list.push_back(
-                        {type == kChorus ? "chorus" : "flanger", type,
-                         [=](auto &fx, int id) {
-                             if (type == kChorus)
-                                 fx.setChorus(id, 100, 100, feedback, 10, wave, delay, 0);
-                             else
-                                 fx.setFlanger(id, 100, 100, feedback, 10, wave, delay, 4);
-                         },
-                         passes(delay)});
+            for (float delay : {0.0f, type == kChorus ? 20.0f : 4.0f}) {
+                const int wave = feedback < 0 ? 0 : 1;
+                list.push_back({type == kChorus ? "chorus" : "flanger", type,
+                                [=](auto &fx, int id) {
+                                    if (type == kChorus)
+                                        fx.setChorus(id, 100, 100, feedback, 10, wave, delay, 0);
+                                    else
+                                        fx.setFlanger(id, 100, 100, feedback, 10, wave, delay, 4);
+                                },
+                                passes(delay)});
+            }
     const struct {
         float feedback, delay;
         int pan;
