@@ -3,6 +3,8 @@
 // timed. Used by effects_vs_sox.sh.
 //
 //   render_chain <samples.f32> [--sox-eq] [--repeat N]
+//
+// Prints per run: wall seconds, this thread's CPU seconds, frames.
 #include "core/reclaimer.h"
 #include "dsp/fx_system.h"
 #include "fx_bench_chains.h"
@@ -10,10 +12,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+namespace {
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+} // namespace
 
 int main(int argc, char **argv) {
     if (argc < 2) {
@@ -44,14 +55,17 @@ int main(int argc, char **argv) {
         bench_chains::playerChain(fx, soxEq);
         std::vector<float> audio = input;
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuSeconds();
         for (size_t done = 0; done < frames; done += kBlock)
             fx.process(audio.data() + 2 * done,
                        static_cast<int>(std::min<size_t>(kBlock, frames - done)));
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const double cpu = threadCpuSeconds() - cpuStart;
         double check = 0;
         for (size_t i = 0; i < audio.size(); i += 4096)
             check += audio[i];
-        std::printf("%.4f seconds for %zu frames (checksum %.3f)\n", took.count(), frames, check);
+        std::printf("%.4f %.4f %zu (wall s, cpu s, frames; checksum %.3f)\n", took.count(), cpu,
+                    frames, check);
     }
     return 0;
 }
