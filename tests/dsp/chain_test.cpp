@@ -289,3 +289,36 @@ TEST(FxChain, LongBuffersAreSplitIntoBlocks) {
     b.render(pieces, 256);
     EXPECT_EQ(whole, pieces);
 }
+
+TEST(FxChain, FreshUnitsHoldTheDocumentedDefaults) {
+    using Setter = std::function<void(engine::FxSystem &, int)>;
+    const struct {
+        unsigned type;
+        Setter defaults;
+    } cases[] = {
+        {kEq, [](auto &fx, int id) { fx.setParamEQ(id, 8000, 12, 0); }},
+        {kChorus, [](auto &fx, int id) { fx.setChorus(id, 50, 10, 25, 1.1f, 1, 16, 3); }},
+        {kFlanger, [](auto &fx, int id) { fx.setFlanger(id, 50, 100, -50, 0.25f, 1, 2, 2); }},
+        {kEcho, [](auto &fx, int id) { fx.setEcho(id, 50, 50, 500, 500, 0); }},
+        {kGargle, [](auto &fx, int id) { fx.setGargle(id, 20, 0); }},
+        {kReverb,
+         [](auto &fx, int id) {
+             fx.setI3DL2Reverb(id, -1000, -100, 0, 1.49f, 0.83f, -2602, 0.007f, 200, 0.011f, 100,
+                               100, 5000);
+         }},
+    };
+    const Stereo in = whiteNoise(0.8);
+    for (const auto &c : cases) {
+        Rig fresh, set;
+        fresh.only(c.type);
+        c.defaults(set.fx, set.only(c.type));
+        fresh.publish();
+        set.publish();
+        Stereo a = in, b = in;
+        fresh.render(a);
+        set.render(b);
+        EXPECT_EQ(a, b) << "type " << c.type;
+        if (c.type == kEq) continue; // 0 dB passes everything
+        EXPECT_NE(a, in) << "type " << c.type;
+    }
+}
