@@ -6,6 +6,7 @@
 #include "fmoderrors.h"
 #include "message_box.h"
 #include "mini_spectrum.h"
+#include "slider_thumb_style.h"
 #include "spectrum_panel.h"
 
 #include <QApplication>
@@ -156,6 +157,7 @@ void TForm1::buildFrequencyGroup() {
     SetFrequencyForward = makeSlider(SetFrequencyBox, "SetFrequencyForward", 100, 132300, 100);
     SetFrequencyForward->setGeometry(72, 24, 233, 25);
     SetFrequencyForward->setCursor(Qt::PointingHandCursor);
+    SliderThumbStyle::apply(SetFrequencyForward, 15, this);
 
     btnFrequencyReset = makeButton(this, "btnFrequencyReset", "Reset", QRect(584, 48, 43, 17));
     btnFrequencyReset->setFont(arialFont(13));
@@ -178,6 +180,8 @@ void TForm1::buildVolumeSliders() {
     lblMainVolume = makeVolumeLabel(this, "lblMainVolume", "Main volume", {824, 468});
     trkMain = makeSlider(this, "trkMain", 0, 255, 128);
     trkMain->setGeometry(817, 480, 153, 16);
+    for (QSlider *slider : {trkVolume, trkWave, trkMain})
+        SliderThumbStyle::apply(slider, 12, this);
 
     Backround = new QCheckBox(QStringLiteral("Backround"), this);
     Backround->setObjectName(QStringLiteral("Backround"));

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
 
 class FrameTest : public PlayerWindowFixture {
   protected:
@@ -113,5 +114,11 @@ TEST_F(FrameTest, ControlsStartAtTheirDesignValues) {
     EXPECT_TRUE(form1->Backround->isChecked());
     EXPECT_EQ(form1->Backround->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(form1->SetFrequencyForward->cursor().shape(), Qt::PointingHandCursor);
+    const auto thumbLength = [](QSlider *slider) {
+        return slider->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, slider);
+    };
+    EXPECT_EQ(thumbLength(form1->SetFrequencyForward), 15);
+    for (QSlider *slider : {form1->trkVolume, form1->trkWave, form1->trkMain})
+        EXPECT_EQ(thumbLength(slider), 12);
     EXPECT_EQ(form1->btnFrequencyReset->cursor().shape(), Qt::PointingHandCursor);
 }
