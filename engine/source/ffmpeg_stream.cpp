@@ -26,7 +26,7 @@ class FfmpegStream final : public Producer {
             if (position_ == pending_.size()) {
                 pending_.clear();
                 position_ = 0;
-                if (!decoder_->decodeMore(pending_)) break;
+                if (!decodeMore()) break;
                 continue;
             }
             size_t take = std::min((pending_.size() - position_) / 2, frames - written);
@@ -51,6 +51,16 @@ class FfmpegStream final : public Producer {
     }
 
   private:
+    // A frame too large to hold in memory ends the stream rather than the decoding thread.
+    bool decodeMore() {
+        try {
+            return decoder_->decodeMore(pending_);
+        } catch (const std::bad_alloc &) {
+            pending_.clear();
+            return false;
+        }
+    }
+
     std::string path_;
     std::unique_ptr<ffmpeg::Decoder> decoder_;
     std::vector<float> pending_; // decoded stereo frames not yet handed out
