@@ -45,17 +45,21 @@ std::string firstSoundFontIn(const fs::path &folder) {
 
 } // namespace
 
-std::string locateSoundFont() {
+std::string locateSoundFont(const SoundFontPlaces &places) {
     // An explicit choice is honoured even when it names nothing usable: a silent fallback to
     // another SoundFont would hide the mistake.
     if (const char *chosen = std::getenv("VELMORINTH_SOUNDFONT"); chosen != nullptr && *chosen)
         return isSoundFont(chosen) ? std::string(chosen) : std::string();
 
-    const fs::path preferred = "/usr/share/sounds/sf2/default-GM.sf2";
-    if (isSoundFont(preferred)) return preferred.string();
-    for (const char *folder : {"/usr/share/sounds/sf2", "/usr/share/soundfonts"})
+    if (!places.preferred.empty() && isSoundFont(places.preferred)) return places.preferred;
+    for (const std::string &folder : places.folders)
         if (std::string found = firstSoundFontIn(folder); !found.empty()) return found;
     return {};
+}
+
+std::string locateSoundFont() {
+    return locateSoundFont({"/usr/share/sounds/sf2/default-GM.sf2",
+                            {"/usr/share/sounds/sf2", "/usr/share/soundfonts"}});
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -10,5 +11,12 @@ namespace engine {
 // /usr/share/sounds/sf2/ and then in /usr/share/soundfonts/. Only SoundFont 2 files count.
 // Returns "" when none is found.
 std::string locateSoundFont();
+
+// The same search over other places: `preferred` first, then the folders in order.
+struct SoundFontPlaces {
+    std::string preferred;
+    std::vector<std::string> folders;
+};
+std::string locateSoundFont(const SoundFontPlaces &places);
 
 } // namespace engine
