@@ -25,7 +25,10 @@ class SoundFontSearch : public ::testing::Test {
             std::filesystem::create_directory(dir_.file(folder));
     }
     void TearDown() override {
-        if (saved_) ::setenv("VELMORINTH_SOUNDFONT", saved_->c_str(), 1);
+        if (saved_)
+            ::setenv("VELMORINTH_SOUNDFONT", saved_->c_str(), 1);
+        else
+            ::unsetenv("VELMORINTH_SOUNDFONT");
     }
     std::string soundFont(const std::string &relative) {
         auto path = dir_.file(relative);
