@@ -34,8 +34,9 @@ void DecodeWorker::run() {
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            // The ring holds ~370 ms at 44.1 kHz; a few milliseconds between passes is plenty.
-            wake_.wait_for(lock, std::chrono::milliseconds(5));
+            // A ring refilled at half holds at least ~185 ms at 44.1 kHz: even at three times the
+            // speed a pass every 40 ms keeps it ahead, and each wake-up costs (more so in a VM).
+            wake_.wait_for(lock, std::chrono::milliseconds(40));
             if (stop_) return;
             work = voices_;
         }

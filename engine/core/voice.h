@@ -36,6 +36,8 @@ class Voice {
     // ahead until the ring holds at least `targetFrames` frames or the material has ended.
     void decodeAhead(size_t targetFrames);
     bool sourceEnded() const { return sourceEnded_.load(std::memory_order_acquire); }
+    // Decode side: frames decoded and not yet taken by the audio thread.
+    size_t bufferedFrames() const { return ring_.readable() / 2; }
 
     // Set by the control thread, read by the audio thread once per block.
     std::atomic<int> volume{255};
