@@ -11,8 +11,11 @@
 namespace engine {
 namespace {
 constexpr size_t kDecodeChunkFrames = 2048;
-// libsamplerate's limits are 1/256..256; beyond 16x the decode side could not keep up anyway.
-constexpr double kMinSpeed = 1.0 / 256.0;
+// libsamplerate stretches at most 256 times; slower than that the input is first doubled by
+// interpolation, down to 1/512 of the mix rate (86 Hz at 44.1 kHz). Beyond 16x the decode side
+// could not keep up anyway.
+constexpr double kSlowestResamplerSpeed = 1.0 / 256.0;
+constexpr double kMinSpeed = 1.0 / 512.0;
 constexpr double kMaxSpeed = 16.0;
 } // namespace
 
@@ -20,7 +23,7 @@ Voice::Voice(std::unique_ptr<Producer> producer, bool loop)
     : frequency(producer->sampleRate()), producer_(std::move(producer)), loop_(loop),
       sourceRate_(producer_->sampleRate()), decodeBuffer_(kDecodeChunkFrames * 2),
       ring_(kRingFrames * 2), input_(kInputFrames * 2), history_(kHistoryFrames * 2),
-      discard_(kHistoryFrames * 2) {
+      discard_(kHistoryFrames * 2), raw_(kInputFrames) {
     int error = 0;
     resampler_ = src_new(SRC_SINC_FASTEST, 2, &error);
     if (!resampler_) throw std::runtime_error(src_strerror(error));
@@ -77,12 +80,41 @@ size_t Voice::pull(float *stereo, size_t frames, int mixRate) noexcept {
         playedUnresampled_ = playedUnresampled_ || got > 0;
         return got;
     }
-    // A voice that starts resampled needs no priming: its past is the silence before it.
-    if (!resampling_ && playedUnresampled_) primeResampler();
-    resampling_ = true;
     const double speed =
         std::clamp(static_cast<double>(freq) / static_cast<double>(mixRate), kMinSpeed, kMaxSpeed);
-    return pullResampled(stereo, frames, 1.0 / speed);
+    const int stretch = speed < kSlowestResamplerSpeed ? 2 : 1;
+    // A voice that starts resampled needs no priming: its past is the silence before it.
+    if (!resampling_ && playedUnresampled_ && stretch == 1) primeResampler();
+    if (resampling_ && stretch != stretch_) {
+        // Crossing into or out of the doubled input: what the resampler holds is on the other
+        // time scale, so it starts afresh (a small skip, only at the very slowest speeds).
+        src_reset(resampler_);
+        inputFrames_ = 0;
+    }
+    stretch_ = stretch;
+    resampling_ = true;
+    return pullResampled(stereo, frames, 1.0 / (speed * stretch_));
+}
+
+void Voice::fillInput() noexcept {
+    if (stretch_ == 1) {
+        inputFrames_ +=
+            ring_.read(input_.data() + inputFrames_ * 2, (kInputFrames - inputFrames_) * 2) / 2;
+        return;
+    }
+    // Each decoded frame becomes two: the midpoint from the previous frame, then the frame.
+    const size_t got = ring_.read(raw_.data(), ((kInputFrames - inputFrames_) / 2) * 2) / 2;
+    float *out = input_.data() + inputFrames_ * 2;
+    for (size_t i = 0; i < got; ++i) {
+        const float l = raw_[2 * i], r = raw_[2 * i + 1];
+        out[4 * i] = 0.5f * (lastRaw_[0] + l);
+        out[4 * i + 1] = 0.5f * (lastRaw_[1] + r);
+        out[4 * i + 2] = l;
+        out[4 * i + 3] = r;
+        lastRaw_[0] = l;
+        lastRaw_[1] = r;
+    }
+    inputFrames_ += got * 2;
 }
 
 void Voice::rememberPlayed(const float *stereo, size_t frames) noexcept {
@@ -131,8 +163,7 @@ size_t Voice::pullResampled(float *stereo, size_t frames, double ratio) noexcept
     size_t produced = 0;
     while (produced < frames) {
         const bool ended = sourceEnded();
-        inputFrames_ +=
-            ring_.read(input_.data() + inputFrames_ * 2, (kInputFrames - inputFrames_) * 2) / 2;
+        fillInput();
         const bool endOfInput = ended && ring_.readable() == 0;
 
         SRC_DATA data{};

@@ -62,6 +62,7 @@ class Voice {
     size_t pullResampled(float *stereo, size_t frames, double ratio) noexcept;
     void rememberPlayed(const float *stereo, size_t frames) noexcept;
     void primeResampler() noexcept;
+    void fillInput() noexcept;
 
     // Decode side.
     std::unique_ptr<Producer> producer_;
@@ -81,6 +82,9 @@ class Voice {
     size_t inputFrames_ = 0;
     std::vector<float> history_; // the frames last played without resampling
     std::vector<float> discard_;
+    int stretch_ = 1;        // 2 below the resampler's slowest speed: input frames doubled
+    std::vector<float> raw_; // decoded frames on their way to being doubled
+    float lastRaw_[2] = {0, 0};
     Gains gains_;
     bool gainsStarted_ = false;
     float pauseGain_ = 1.0f;

@@ -98,6 +98,30 @@ TEST_F(MixerRender, FrequencyChangesPitchBySetRatioAndReadsBack) {
     }
 }
 
+TEST_F(MixerRender, SlowestFrequenciesStillPlayAtTheirRatio) {
+    ASSERT_TRUE(engine.ok);
+    // 100 Hz on a 44.1 kHz mix is slower than the resampler alone can go.
+    for (int frequency : {100, 150, 250}) {
+        FSOUND_Close();
+        FSOUND_Init(kRate, 8, 0);
+        const int channel = play("sine:8000:44100:400000");
+        ASSERT_TRUE(FSOUND_SetFrequency(channel, frequency));
+        render(8192);
+        const auto left = side(render(kRate * 3), 0);
+        const double expectedHz = 8000.0 * frequency / kRate;
+        EXPECT_NEAR(strongestTone(left, expectedHz * 0.8, expectedHz * 1.2, 0.05), expectedHz, 0.2)
+            << frequency << " Hz";
+        EXPECT_GT(toneAmplitude(left, expectedHz), 0.3) << frequency << " Hz";
+    }
+    // Crossing the resampler's limit both ways keeps the sound going.
+    const int channel = play("sine:8000:44100:400000");
+    for (int frequency : {300, 120, 300, 44100}) {
+        ASSERT_TRUE(FSOUND_SetFrequency(channel, frequency));
+        render(4096);
+    }
+    EXPECT_NEAR(toneAmplitude(side(render(8192), 0), 8000), 0.5, 0.01);
+}
+
 TEST_F(MixerRender, VolumeChangeRampsInsteadOfJumping) {
     ASSERT_TRUE(engine.ok);
     const int channel = play("dc:0.8:44100:100000");
