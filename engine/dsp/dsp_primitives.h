@@ -137,9 +137,6 @@ class CrossfadeTap {
     int current() const { return current_; }
     bool settled() const { return left_ == 0 && current_ == target_; }
 
-    float read(const DelayLine &line) {
-        return read([&line](size_t delay) { return line.read(delay); });
-    }
     // `at(delay)` gives the line's sample `delay` samples back.
     template <typename At> float read(At at) {
         if (left_ == 0) {
