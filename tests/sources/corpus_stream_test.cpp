@@ -146,4 +146,24 @@ TEST(CorpusBrokenSongs, AreRefusedOrPlayToTheirEnd) {
     }
 }
 
+// Every damaged file through both loaders, as the player offers it: no crash, and a refusal
+// names a reason.
+TEST(CorpusBroken, EveryFileThroughBothLoadersIsRefusedOrEnds) {
+    for (const auto &entry : std::filesystem::directory_iterator(corpus("broken"))) {
+        SCOPED_TRACE(entry.path().string());
+        for (bool asSong : {true, false}) {
+            engine::LoadResult opened = asSong ? engine::loadSong(entry.path().c_str(), 44100)
+                                               : engine::openStream(entry.path().c_str());
+            if (!opened.producer) {
+                EXPECT_TRUE(opened.error == FMOD_ERR_FILE_FORMAT ||
+                            opened.error == FMOD_ERR_FILE_BAD)
+                    << opened.error;
+                continue;
+            }
+            std::vector<float> out = renderAll(*opened.producer, 4096, 44100 * 60);
+            EXPECT_LT(frameCount(out), size_t{44100 * 60});
+        }
+    }
+}
+
 } // namespace

@@ -207,7 +207,8 @@ TEST(SongRendering, RefusesRatesTheRenderersCannotMake) {
 // RIFF-MIDI: a Standard MIDI File in the "data" chunk of a RIFF "RMID" form.
 std::vector<std::uint8_t> wrapInRmid(const std::vector<std::uint8_t> &smf, bool withExtraChunk) {
     auto appendTag = [](std::vector<std::uint8_t> &out, const char *tag) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(tag[i]));
     };
     auto appendLength = [](std::vector<std::uint8_t> &out, std::uint32_t length) {
         for (int shift = 0; shift < 32; shift += 8)
@@ -297,14 +298,16 @@ TEST(SoundFont, EnvironmentChoiceIsUsedAndAMissingOneFailsMidiOnly) {
 
 // Files that are streams, not songs, are refused with "unknown format" so the player can open
 // them as streams next.
-TEST(NotASong, StreamsAndSegmentsAreRefusedAsUnknownFormat) {
-    for (const char *file :
-         {"wav/test3sMono.wav", "wav/adpcm.wav", "mp2/mpeg1_id3v2.mp2", "mp3/vbr_xing_header.mp3",
-          "mp3/cbr.mp3", "ogg/test.ogg", "wma/issue_29.wma", "wma/mp3_audio.asf"}) {
-        engine::LoadResult song = engine::loadSong(corpus(file).c_str(), kRate);
-        EXPECT_EQ(song.producer, nullptr) << file;
-        EXPECT_EQ(song.error, FMOD_ERR_FILE_FORMAT) << file;
-    }
+TEST(NotASong, EveryStreamFileOfTheCorpusIsRefusedAsUnknownFormat) {
+    int offered = 0;
+    for (const char *folder : {"wav", "mp2", "mp3", "ogg", "wma"})
+        for (const auto &entry : std::filesystem::directory_iterator(corpus(folder))) {
+            engine::LoadResult song = engine::loadSong(entry.path().c_str(), kRate);
+            EXPECT_EQ(song.producer, nullptr) << entry.path();
+            EXPECT_EQ(song.error, FMOD_ERR_FILE_FORMAT) << entry.path();
+            ++offered;
+        }
+    EXPECT_GT(offered, 40);
 }
 
 TEST(NotASong, DirectMusicSegmentsAreRefusedAsUnknownFormat) {
