@@ -13,12 +13,16 @@ struct LoadResult {
 };
 
 // Opens a module (everything libopenmpt reads) or a MIDI / RIFF-MIDI file as a song rendered at
-// `renderRate`. A file that is not a song is refused quickly with FMOD_ERR_FILE_FORMAT and no side
-// effect; a missing file with FMOD_ERR_FILE_NOTFOUND; a damaged song with FMOD_ERR_FILE_BAD.
+// `renderRate`. A file that is not a song (an empty one included, and DirectMusic segments, which
+// this engine cannot play) is refused quickly with FMOD_ERR_FILE_FORMAT and no side effect; a
+// damaged song with FMOD_ERR_FILE_BAD; a MIDI file when no SoundFont is found with FMOD_ERR_INIT;
+// a render rate outside 8000..96000 Hz with FMOD_ERR_INVALID_PARAM.
+// Any path with no readable file behind it (missing, a directory) gives FMOD_ERR_FILE_NOTFOUND.
 LoadResult loadSong(const char *path, int renderRate);
 
 // Opens an audio file (WAV, MP2/MP3, Ogg, WMA/ASF, FLAC, Opus...) as a stream decoded at its own
-// rate. Errors as for loadSong.
+// rate. Unknown formats give FMOD_ERR_FILE_FORMAT; empty, truncated or damaged files
+// FMOD_ERR_FILE_BAD; paths as for loadSong.
 LoadResult openStream(const char *path);
 
 } // namespace engine
