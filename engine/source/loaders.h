@@ -21,8 +21,8 @@ struct LoadResult {
 LoadResult loadSong(const char *path, int renderRate);
 
 // Opens an audio file (WAV, MP2/MP3, Ogg, WMA/ASF, FLAC, Opus...) as a stream decoded at its own
-// rate. Unknown formats give FMOD_ERR_FILE_FORMAT; empty, truncated or damaged files
-// FMOD_ERR_FILE_BAD; paths as for loadSong.
+// rate. A file whose format is not made out gives FMOD_ERR_FILE_FORMAT; an empty file, or one
+// whose header is known but cannot be read through, FMOD_ERR_FILE_BAD; paths as for loadSong.
 LoadResult openStream(const char *path);
 
 } // namespace engine
