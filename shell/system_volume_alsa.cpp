@@ -46,7 +46,10 @@ class AlsaSystemVolume final : public SystemVolume {
         return FSOUND_SetOutputVolume(left, right) ? 0 : 1;
     }
 
-    unsigned mixerGetNumDevs() override { return AlsaMixer::open(kMixerDevice) ? 1 : 0; }
+    unsigned mixerGetNumDevs() override {
+        if (!open_.empty()) return 1;
+        return AlsaMixer::open(kMixerDevice) ? 1 : 0;
+    }
 
     int mixerOpen(MixerHandle &handle, unsigned device) override {
         if (device != 0) return 1;
@@ -58,8 +61,15 @@ class AlsaSystemVolume final : public SystemVolume {
     }
 
     int mixerGetLineInfo(uint32_t &lineId) override {
-        const auto probe = AlsaMixer::open(kMixerDevice);
-        if (!probe || !probe->hasMasterVolume()) return 1;
+        // The question is about mixer device 0: a handle of it that is open already answers it
+        // without another connection to the sound server.
+        std::unique_ptr<AlsaMixer> probe;
+        AlsaMixer *mixer = open_.empty() ? nullptr : open_.rbegin()->second.get();
+        if (!mixer) {
+            probe = AlsaMixer::open(kMixerDevice);
+            mixer = probe.get();
+        }
+        if (!mixer || !mixer->hasMasterVolume()) return 1;
         lineId = kMainOutputLine;
         return 0;
     }
