@@ -22,6 +22,7 @@ namespace {
 constexpr int kFirstPeriodFrames = 512; // two periods queued: ~23 ms at 44.1 kHz
 constexpr int kSmallestPeriodFrames = 64;
 constexpr int64_t kJitterNs = 3000000;
+constexpr int kSettlingCallbacks = 4;
 
 int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -85,6 +86,7 @@ class SdlOutput final : public AudioOutput {
         want.userdata = this;
         SDL_AudioSpec have{};
         callbacksSinceOpen_.store(0);
+        givenFrames_ = 0;
         // No changes allowed: SDL converts to whatever the device takes.
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device_ == 0) return false;
@@ -100,20 +102,22 @@ class SdlOutput final : public AudioOutput {
 
     void fill(float *stereo, int frames) noexcept {
         flushDenormals();
-        // The device has run dry when more time has passed since it started than the audio we
-        // gave it lasts: it had nothing left to play for a while.
+        // How far the callbacks run behind the audio given so far: steady while the device
+        // plays on, it jumps when the device ran dry and stalled. The lowest value seen is the
+        // device's own pace (reached once its queue is full); a late callback that the queue
+        // covered stays within the queue's length of it.
         const int64_t now = nowNs();
-        if (callbacksSinceOpen_.fetch_add(1, std::memory_order_relaxed) == 0) {
-            requestRealTimeScheduling();
-            startNs_ = now;
-            givenFrames_ = 0;
-        }
-        const int64_t givenNs = givenFrames_ * 1000000000 / mixRate_;
+        const int64_t lag = now - givenFrames_ * 1000000000 / mixRate_;
         const int64_t periodNs =
             int64_t{1000000000} * openedPeriod_.load(std::memory_order_relaxed) / mixRate_;
-        if (now - startNs_ > givenNs + periodNs + kJitterNs) {
+        const int callback = callbacksSinceOpen_.fetch_add(1, std::memory_order_relaxed);
+        if (callback == 0) requestRealTimeScheduling();
+        // The first callbacks come at the pace of the device starting up (the very first one may
+        // be a second ahead of the rest), not at its playing pace.
+        leastLag_ = callback < kSettlingCallbacks ? lag : std::min(leastLag_, lag);
+        if (lag - leastLag_ > 2 * periodNs + kJitterNs) {
             underruns_.fetch_add(1, std::memory_order_relaxed);
-            startNs_ = now - givenNs; // count each dry spell once
+            leastLag_ = lag; // count each dry spell once
         }
         givenFrames_ += frames;
         sink_.renderAudio(stereo, frames);
@@ -144,7 +148,7 @@ class SdlOutput final : public AudioOutput {
     bool sdlStarted_ = false;
     SDL_AudioDeviceID device_ = 0;
     std::atomic<int> openedPeriod_{kFirstPeriodFrames};
-    int64_t startNs_ = 0;     // audio thread only
+    int64_t leastLag_ = 0;    // audio thread only
     int64_t givenFrames_ = 0; // audio thread only
     std::atomic<int> callbacksSinceOpen_{0};
     std::atomic<uint64_t> underruns_{0};
