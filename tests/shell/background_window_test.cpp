@@ -2,6 +2,7 @@
 // drives it (moves, hiding, the "Backround" switch).
 #include "player_window_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QTimer>
 
@@ -78,6 +79,27 @@ TEST_F(BackgroundWindow, ActivationShowsThePlayerWindow) {
     ASSERT_FALSE(form1->isVisible());
     form2->FormActivate(form2.get());
     EXPECT_TRUE(form1->isVisible());
+}
+
+TEST_F(BackgroundWindow, ShowingItAtStartShowsThePlayerWindow) {
+    ASSERT_FALSE(form1->isVisible());
+    form2->show();
+    QCoreApplication::processEvents(); // its activation and first paint
+    EXPECT_TRUE(form1->isVisible());
+}
+
+TEST_F(BackgroundWindow, ClosingItEndsTheProgramEvenWhileThePlayerWindowShows) {
+    form2->show();
+    form1->show();
+    bool gaveUp = false;
+    QTimer::singleShot(0, form2.get(), [&] { form2->close(); });
+    // Only reached when closing the background window did not end the event loop.
+    QTimer::singleShot(20000, qApp, [&] {
+        gaveUp = true;
+        QCoreApplication::exit(1);
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(gaveUp);
 }
 
 TEST_F(BackgroundWindow, FollowsThePlayerWindowOnlyWhileItShows) {
