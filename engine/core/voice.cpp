@@ -50,7 +50,12 @@ void Voice::decodeAhead(size_t targetFrames) {
         if (got > 0) rewoundWithoutSound = false;
         if (got == room) continue;
         // The material ended inside this chunk.
-        const bool again = loop_ && !rewoundWithoutSound && producer_->rewind();
+        bool again = false;
+        try {
+            again = loop_ && !rewoundWithoutSound && producer_->rewind();
+        } catch (...) {
+            again = false;
+        }
         if (!again) {
             sourceEnded_.store(true, std::memory_order_release);
             return;
