@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,26 @@ class FunctionProducer final : public engine::Producer {
 //   "dc:<value>:<rate>:<frames>"  constant value on both channels
 //   "ramp:<rate>:<frames>"        frame i holds i / frames (left) and -i / frames (right)
 //   "noise:<rate>:<frames>"       fixed pseudo-random stereo noise in [-0.9, 0.9]
+//   "failing:<rate>:<frames>"     0.5 for `frames` frames, then every render and rewind throws
+// A decoder that breaks down after a while (a damaged file, a vanished disk).
+class FailingProducer final : public engine::Producer {
+  public:
+    FailingProducer(int rate, size_t frames) : rate_(rate), left_(frames) {}
+    int sampleRate() const override { return rate_; }
+    size_t render(float *stereo, size_t frames) override {
+        if (left_ == 0) throw std::runtime_error("read error");
+        const size_t n = std::min(frames, left_);
+        std::fill(stereo, stereo + n * 2, 0.5f);
+        left_ -= n;
+        return n;
+    }
+    bool rewind() override { throw std::runtime_error("read error"); }
+
+  private:
+    int rate_;
+    size_t left_;
+};
+
 inline std::unique_ptr<engine::Producer> makeSynthetic(const std::string &spec) {
     std::vector<std::string> f;
     size_t start = 0;
@@ -84,6 +106,10 @@ inline std::unique_ptr<engine::Producer> makeSynthetic(const std::string &spec) 
             static_cast<int>(num(1)), static_cast<size_t>(n), [n](size_t i) {
                 return std::pair{static_cast<float>(i / n), static_cast<float>(-(i / n))};
             });
+    }
+    if (f[0] == "failing") {
+        return std::make_unique<FailingProducer>(static_cast<int>(num(1)),
+                                                 static_cast<size_t>(num(2)));
     }
     if (f[0] == "noise") {
         return std::make_unique<FunctionProducer>(

@@ -205,6 +205,18 @@ TEST_F(MixerRender, StreamThatEndsFallsSilentAndFreesItsChannel) {
     EXPECT_EQ(play("dc:0.5:44100:1000"), channel) << "the channel is free again";
 }
 
+TEST_F(MixerRender, DecoderThatBreaksDownEndsItsChannelOnly) {
+    ASSERT_TRUE(engine.ok);
+    const int broken = play("failing:44100:1500", FSOUND_NORMAL | FSOUND_LOOP_NORMAL);
+    const int healthy = play("dc:0.25:44100:100000");
+    const auto left = side(render(4096), 0);
+    EXPECT_FLOAT_EQ(left[1499], 0.75f);
+    EXPECT_FLOAT_EQ(left[1500], 0.25f);
+    EXPECT_FLOAT_EQ(left[4095], 0.25f);
+    EXPECT_FALSE(FSOUND_SetVolume(broken, 10)) << "the broken stream's channel is free";
+    EXPECT_TRUE(FSOUND_SetVolume(healthy, 10));
+}
+
 TEST_F(MixerRender, StopThenPlayStartsAgainFromTheBeginning) {
     ASSERT_TRUE(engine.ok);
     FSOUND_STREAM *stream = FSOUND_Stream_Open("ramp:44100:100000", FSOUND_NORMAL, 0, 0);
