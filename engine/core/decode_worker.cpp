@@ -4,6 +4,21 @@
 #include <chrono>
 
 namespace engine {
+namespace {
+// Each wake-up costs (more so in a virtual machine): sleep as long as the rings allow.
+constexpr std::chrono::milliseconds kShortestPause{5};
+constexpr std::chrono::milliseconds kLongestPause{200};
+
+std::chrono::milliseconds timeUntilHalfEmpty(const Voice &voice) {
+    if (voice.sourceEnded()) return kLongestPause;
+    const size_t buffered = voice.bufferedFrames();
+    const size_t half = Voice::kRingFrames / 2;
+    // The voice takes `frequency` decoded frames per second (its playback rate).
+    const int rate = std::max(voice.frequency.load(std::memory_order_relaxed), 1);
+    const auto ms = buffered <= half ? 0 : static_cast<long long>((buffered - half) * 1000 / rate);
+    return std::clamp(std::chrono::milliseconds(ms), kShortestPause, kLongestPause);
+}
+} // namespace
 
 DecodeWorker::DecodeWorker() : thread_([this] { run(); }) {}
 
@@ -30,18 +45,26 @@ void DecodeWorker::remove(const Voice *voice) {
 }
 
 void DecodeWorker::run() {
+    using std::chrono::milliseconds;
     std::vector<std::shared_ptr<Voice>> work;
+    milliseconds pause{0};
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            // A ring refilled at half holds at least ~185 ms at 44.1 kHz: even at three times the
-            // speed a pass every 40 ms keeps it ahead, and each wake-up costs (more so in a VM).
-            wake_.wait_for(lock, std::chrono::milliseconds(40));
+            if (pause.count() > 0) wake_.wait_for(lock, pause);
             if (stop_) return;
             work = voices_;
         }
-        for (auto &voice : work)
-            voice->decodeAhead(Voice::kRingFrames);
+        // Passes come when the fastest-draining ring is about half empty, and refill whatever has
+        // lost a quarter or more: long decoding runs, few wake-ups, and a quarter of the ring of
+        // slack for the audio thread taking its frames in bursts.
+        pause = kLongestPause;
+        for (auto &voice : work) {
+            if (voice->bufferedFrames() < Voice::kRingFrames * 3 / 4) {
+                voice->decodeAhead(Voice::kRingFrames);
+            }
+            pause = std::min(pause, timeUntilHalfEmpty(*voice));
+        }
         work.clear(); // the last reference to a removed voice may go here, off the audio thread
     }
 }

@@ -127,7 +127,7 @@ class SdlOutput final : public AudioOutput {
         uint64_t handled = 0;
         std::unique_lock lock(mutex_);
         while (!stop_) {
-            wake_.wait_for(lock, std::chrono::milliseconds(250));
+            wake_.wait_for(lock, std::chrono::milliseconds(500));
             if (stop_) break;
             const uint64_t seen = underruns_.load(std::memory_order_relaxed);
             if (seen == handled) continue;

@@ -13,7 +13,8 @@ namespace {
 
 class SilentOutput final : public AudioOutput {
   public:
-    static constexpr int kPeriodFrames = 512;
+    // Nobody listens, so latency does not matter: long periods mean few wake-ups.
+    static constexpr int kPeriodFrames = 2048;
 
     SilentOutput(AudioSink &sink, int mixRate)
         : sink_(sink), mixRate_(mixRate), buffer_(kPeriodFrames * 2), thread_([this] { run(); }) {}
