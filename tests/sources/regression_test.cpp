@@ -29,7 +29,6 @@ bool isLoadOutcome(int error) {
 
 TEST(FuzzRegressions, SavedInputsAreRefusedOrPlayCleanly) {
     std::vector<std::filesystem::path> inputs = savedInputs();
-    if (inputs.empty()) GTEST_SKIP() << "no saved inputs yet";
     TempDir dir;
     for (const auto &saved : inputs) {
         SCOPED_TRACE(saved.filename().string());
