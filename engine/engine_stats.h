@@ -9,7 +9,9 @@ extern "C" {
 /* Audio queued at the output ahead of what is heard, in milliseconds; 0 without a real-time output.
  */
 int VELMORINTH_GetOutputLatencyMs(void);
-/* Times the output ran dry since FSOUND_Init. */
+/* Times the output was seen to run dry since FSOUND_Init: callbacks that fell further behind the
+ * audio already given than the device could have held. Dropouts inside the sound server itself are
+ * not seen. */
 unsigned long long VELMORINTH_GetUnderrunCount(void);
 /* Blocks in which a playing voice had fewer decoded frames ready than it needed. */
 unsigned long long VELMORINTH_GetDecodeStarvationCount(void);
