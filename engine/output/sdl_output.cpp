@@ -12,7 +12,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <pthread.h>
 #include <sched.h>
 #include <thread>
 
@@ -35,7 +34,7 @@ int64_t nowNs() {
 void requestRealTimeScheduling() noexcept {
     sched_param param{};
     param.sched_priority = std::min(10, sched_get_priority_max(SCHED_FIFO));
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+    sched_setscheduler(0, SCHED_FIFO, &param); // this thread only; a bare system call, no lock
 }
 
 class SdlOutput final : public AudioOutput {
