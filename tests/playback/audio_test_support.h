@@ -76,13 +76,14 @@ class FailingProducer final : public engine::Producer {
     size_t left_;
 };
 
-inline std::unique_ptr<engine::Producer> makeSynthetic(const std::string &spec) {
+inline std::unique_ptr<engine::Producer> makeSynthetic(const std::string &material) {
     std::vector<std::string> f;
     size_t start = 0;
-    for (size_t colon; (colon = spec.find(':', start)) != std::string::npos; start = colon + 1) {
-        f.push_back(spec.substr(start, colon - start));
+    for (size_t colon; (colon = material.find(':', start)) != std::string::npos;
+         start = colon + 1) {
+        f.push_back(material.substr(start, colon - start));
     }
-    f.push_back(spec.substr(start));
+    f.push_back(material.substr(start));
     auto num = [&](size_t i) { return std::stod(f.at(i)); };
     if (f[0] == "sine") {
         const double hz = num(1), rate = num(2);

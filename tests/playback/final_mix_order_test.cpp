@@ -27,9 +27,9 @@ class FinalMix : public ::testing::Test {
     OfflineEngine engine{32, FSOUND_INIT_GLOBALFOCUS | FSOUND_INIT_ENABLESYSTEMCHANNELFX};
 
     void playTone(double hz) {
-        const std::string spec = "sine:" + std::to_string(hz) + ":44100:2000000";
-        const int channel =
-            FSOUND_Stream_Play(FSOUND_FREE, FSOUND_Stream_Open(spec.c_str(), FSOUND_NORMAL, 0, 0));
+        const std::string material = "sine:" + std::to_string(hz) + ":44100:2000000";
+        const int channel = FSOUND_Stream_Play(
+            FSOUND_FREE, FSOUND_Stream_Open(material.c_str(), FSOUND_NORMAL, 0, 0));
         ASSERT_GE(channel, 0);
     }
     // A cut of 15 dB at `hz`, as the player's equaliser sends it.

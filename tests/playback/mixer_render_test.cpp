@@ -15,9 +15,9 @@ class MixerRender : public ::testing::Test {
     SyntheticSources sources;
     OfflineEngine engine{32, FSOUND_INIT_GLOBALFOCUS | FSOUND_INIT_ENABLESYSTEMCHANNELFX};
 
-    int play(const char *spec, unsigned mode = FSOUND_NORMAL) {
-        FSOUND_STREAM *stream = FSOUND_Stream_Open(spec, mode, 0, 0);
-        EXPECT_NE(stream, nullptr) << spec;
+    int play(const char *material, unsigned mode = FSOUND_NORMAL) {
+        FSOUND_STREAM *stream = FSOUND_Stream_Open(material, mode, 0, 0);
+        EXPECT_NE(stream, nullptr) << material;
         return FSOUND_Stream_Play(FSOUND_FREE, stream);
     }
 };
@@ -80,8 +80,8 @@ TEST_F(MixerRender, FrequencyChangesPitchBySetRatioAndReadsBack) {
     for (const Row &row : rows) {
         FSOUND_Close();
         FSOUND_Init(kRate, 8, 0);
-        const std::string spec = "sine:1000:" + std::to_string(row.sourceRate) + ":400000";
-        const int channel = play(spec.c_str());
+        const std::string material = "sine:1000:" + std::to_string(row.sourceRate) + ":400000";
+        const int channel = play(material.c_str());
         ASSERT_GE(channel, 0);
         EXPECT_EQ(FSOUND_GetFrequency(channel), row.sourceRate)
             << "a fresh stream plays at its rate";
@@ -91,7 +91,7 @@ TEST_F(MixerRender, FrequencyChangesPitchBySetRatioAndReadsBack) {
         const auto out = render(16384);
         const auto left = side(out, 0);
         const double expectedHz = 1000.0 * row.frequency / row.sourceRate;
-        const std::string label = spec + " at " + std::to_string(row.frequency) + " Hz";
+        const std::string label = material + " at " + std::to_string(row.frequency) + " Hz";
         EXPECT_NEAR(strongestTone(left, expectedHz * 0.9, expectedHz * 1.1, 1.0), expectedHz, 2.0)
             << label;
         EXPECT_NEAR(toneAmplitude(left, expectedHz), 0.5, 0.01) << label;

@@ -22,10 +22,10 @@ TEST(RealTimeStress, ControlThreadHammersTheEngineWhileItMixes) {
     FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), 1);
 
     std::vector<FSOUND_STREAM *> streams;
-    for (const char *spec : {"sine:440:44100:30000", "noise:22050:50000", "dc:0.3:8000:500",
-                             "ramp:48000:100000", "sine:1000:96000:3000"}) {
-        streams.push_back(FSOUND_Stream_Open(spec, FSOUND_NORMAL | FSOUND_LOOP_NORMAL, 0, 0));
-        streams.push_back(FSOUND_Stream_Open(spec, FSOUND_NORMAL, 0, 0));
+    for (const char *material : {"sine:440:44100:30000", "noise:22050:50000", "dc:0.3:8000:500",
+                                 "ramp:48000:100000", "sine:1000:96000:3000"}) {
+        streams.push_back(FSOUND_Stream_Open(material, FSOUND_NORMAL | FSOUND_LOOP_NORMAL, 0, 0));
+        streams.push_back(FSOUND_Stream_Open(material, FSOUND_NORMAL, 0, 0));
     }
     FMUSIC_MODULE *song = FMUSIC_LoadSong("noise:44100:20000");
     ASSERT_NE(song, nullptr);
