@@ -6,8 +6,8 @@
 extern "C" {
 #endif
 
-/* Audio the output may hold ahead of what is heard, in milliseconds: two device periods, an upper
- * estimate (the sound server may keep less). 0 without a real-time output. */
+/* Audio the output may hold ahead of what is heard, in milliseconds: one device period (the sound
+ * server's share swings between empty and that). 0 without a real-time output. */
 int VELMORINTH_GetOutputLatencyMs(void);
 /* Times the output was seen to run dry since FSOUND_Init: callbacks that fell further behind the
  * audio already given than the device could have held. Dropouts inside the sound server itself are

@@ -18,7 +18,7 @@
 namespace engine {
 namespace {
 
-constexpr int kFirstPeriodFrames = 512; // two periods queued: ~23 ms at 44.1 kHz
+constexpr int kFirstPeriodFrames = 1024; // ~23 ms queued at 44.1 kHz
 constexpr int kSmallestPeriodFrames = 64;
 constexpr int64_t kJitterNs = 3000000;
 constexpr int kSettlingCallbacks = 4;
@@ -40,8 +40,10 @@ void requestRealTimeScheduling() noexcept {
 class SdlOutput final : public AudioOutput {
   public:
     SdlOutput(AudioSink &sink, int mixRate, int maxQueueMs) : sink_(sink), mixRate_(mixRate) {
-        // About two periods are queued at the device: one playing, one being filled.
-        const int64_t maxFrames = static_cast<int64_t>(maxQueueMs) * mixRate / 1000 / 2;
+        // SDL asks the sound server to hold one period and refills it as it drains, so about one
+        // period is queued (measured on PulseAudio: the stream's buffer swings between empty and
+        // one period, plus a few milliseconds in the sink).
+        const int64_t maxFrames = static_cast<int64_t>(maxQueueMs) * mixRate / 1000;
         maxPeriod_ = kSmallestPeriodFrames;
         while (maxPeriod_ * 2 <= maxFrames && maxPeriod_ < 32768)
             maxPeriod_ *= 2;
@@ -70,7 +72,7 @@ class SdlOutput final : public AudioOutput {
     }
 
     int latencyMs() const override {
-        return static_cast<int>(int64_t{2} * openedPeriod_.load() * 1000 / mixRate_);
+        return static_cast<int>(int64_t{1} * openedPeriod_.load() * 1000 / mixRate_);
     }
     uint64_t underruns() const override { return underruns_.load(std::memory_order_relaxed); }
 
