@@ -52,7 +52,9 @@ TEST_F(BackgroundWindow, OneTickMovesEveryRowDownAndTheBottomRowToTheTop) {
 TEST_F(BackgroundWindow, After255TicksThePictureIsBackAsLoaded) {
     for (int tick = 0; tick < 255; ++tick) {
         form2->Timer2Timer(form2->Timer2);
-        if (tick == 100) ASSERT_NE(picture(), loaded);
+        if (tick == 100) {
+            ASSERT_NE(picture(), loaded);
+        }
     }
     EXPECT_EQ(picture(), loaded);
 }
