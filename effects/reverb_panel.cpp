@@ -53,7 +53,7 @@ void EffectsRack::buildReverb() {
                      QStringLiteral(" I3DL2Reverb          "), QRect(8, 312, 633, 177));
     QSlider *(&sliders)[12] = reverbRows_;
     for (int row = 0; row < 12; ++row) {
-        const ReverbRow &spec = Rows[row];
+        const ReverbRow &rowDef = Rows[row];
         const QString number = QString::number(row + 1);
         const bool left = row < RowsPerColumn;
         const int top = 24 + 24 * (row % RowsPerColumn);
@@ -63,9 +63,9 @@ void EffectsRack::buildReverb() {
 
         ReverbPlbl[row] = makeValueLabel(I3DL2ReverbBox, QStringLiteral("ReverbPlbl") + number,
                                          QRect(labelX, top, labelWidth, 16),
-                                         QString::fromLatin1(spec.designValue));
+                                         QString::fromLatin1(rowDef.designValue));
         QLabel *caption = makeHeadingLabel(I3DL2ReverbBox, QStringLiteral("Reverblbl") + number,
-                                           QPoint(0, top), QString::fromLatin1(spec.caption));
+                                           QPoint(0, top), QString::fromLatin1(rowDef.caption));
         caption->setAlignment(Qt::AlignRight | Qt::AlignTop);
         caption->move(captionRight - caption->width(), top);
         Reverblbl[row] = caption;
@@ -74,8 +74,8 @@ void EffectsRack::buildReverb() {
         QWidget *parent = left ? static_cast<QWidget *>(I3DL2ReverbBox) : window_;
         const QRect place =
             left ? QRect(40, top, 150, 25) : QRect(368, 336 + 24 * (row - RowsPerColumn), 150, 25);
-        sliders[row] = makeSlider(parent, QString::fromLatin1(spec.slider), place, spec.minimum,
-                                  spec.maximum, spec.start);
+        sliders[row] = makeSlider(parent, QString::fromLatin1(rowDef.slider), place, rowDef.minimum,
+                                  rowDef.maximum, rowDef.start);
         if (!left) sliders[row]->raise();
     }
     ReverbRoom = sliders[0];
