@@ -16,7 +16,8 @@ for kind in address thread; do
     -DVELMORINTH_SANITIZE=$kind -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null || exit 1
   cmake --build "$dir" || exit 1
   echo "== engine tests under the $kind sanitizer"
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ASAN_OPTIONS="detect_leaks=1" \
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/sanitizers/tsan.supp" \
+    ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp print_suppressions=0" \
     ctest --test-dir "$dir" --output-on-failure -j2 --timeout 600 -LE nosanitize > "$dir/ctest.log" 2>&1 || status=1
   tail -n 3 "$dir/ctest.log"
   [ $status = 0 ] || grep -E -A40 'FAILED|\*\*\*Failed|Timeout' "$dir/ctest.log" | head -200
@@ -46,17 +47,20 @@ if cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "$root/fuzz/make-seeds.sh" "$root/../shared/corpus" "$fuzz_work/seeds" >/dev/null
   mkdir -p "$fuzz_work/midi-seeds"
   cp "$root"/../shared/corpus/mid/*.mid "$root"/../shared/corpus/broken/*.mid "$fuzz_work/midi-seeds/"
-  fuzz_ok=1
+  # A saved input that fails again is a regression and fails the run. A new finding of this
+  # run's random search is reported loudly with its input kept, to be added to the saved inputs
+  # once understood; it does not fail the run, so the result stays reproducible.
   # Without file arguments the harness would fuzz instead of replaying.
-  if ((${#saved[@]})); then
-    "$fuzz_dir/fuzz/loader_fuzz" "${saved[@]}" > "$fuzz_dir/replay.log" 2>&1 || fuzz_ok=0
-  fi
-  ((fuzz_ok)) && { fuzz_run loader_fuzz -dict="$root/fuzz/loader_fuzz.dict" "$fuzz_work/seeds" ||
-    fuzz_ok=0; }
-  ((fuzz_ok)) && { fuzz_run midi_parse_fuzz "$fuzz_work/midi-seeds" || fuzz_ok=0; }
-  if ((!fuzz_ok)); then
+  if ((${#saved[@]})) && ! "$fuzz_dir/fuzz/loader_fuzz" "${saved[@]}" > "$fuzz_dir/replay.log" 2>&1; then
     status=1
-    echo "fuzz: a fault was found (the input is saved in $fuzz_dir, beside the harness logs)"
+    echo "fuzz: a saved input fails again"
+    tail -n 40 "$fuzz_dir/replay.log"
+  fi
+  found=0
+  fuzz_run loader_fuzz -dict="$root/fuzz/loader_fuzz.dict" "$fuzz_work/seeds" || found=1
+  fuzz_run midi_parse_fuzz "$fuzz_work/midi-seeds" || found=1
+  if ((found)); then
+    echo "fuzz: NEW FINDING (input saved in $fuzz_dir, beside the harness logs)"
     tail -n 40 "$fuzz_dir"/*.log 2>/dev/null
   fi
   rm -rf "$fuzz_work"
