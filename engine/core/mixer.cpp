@@ -5,6 +5,7 @@
 #include "spectrum/spectrum_analyzer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -19,7 +20,11 @@ void Mixer::render(float *out, int frames, bool clamp) noexcept {
     for (int done = 0; done < frames;) {
         const int n = std::min(kBlockFrames, frames - done);
         float *block = out + static_cast<ptrdiff_t>(done) * 2;
-        renderBlock(block, n);
+        if (renderBlock(block, n)) {
+            quietFrames_.store(0, std::memory_order_relaxed);
+        } else {
+            quietFrames_.fetch_add(n, std::memory_order_relaxed);
+        }
         if (clamp) {
             for (int i = 0; i < n * 2; ++i)
                 block[i] = std::clamp(block[i], -1.0f, 1.0f);
@@ -47,18 +52,31 @@ void applyRampedGain(float *stereo, int frames, float fromL, float fromR, float 
         stereo[2 * i + 1] *= fromR + (toR - fromR) * t;
     }
 }
+// Below this level (-80 dBFS) a tail counts as silence: stopping the output there is not heard.
+constexpr float kAudibleLevel = 1.0e-4f;
+
+bool anyAudible(const float *stereo, int frames) {
+    for (int i = 0; i < frames * 2; ++i) {
+        if (std::abs(stereo[i]) > kAudibleLevel) return true;
+    }
+    return false;
+}
 } // namespace
 
-void Mixer::renderBlock(float *out, int frames) noexcept {
+bool Mixer::renderBlock(float *out, int frames) noexcept {
     std::fill(out, out + static_cast<ptrdiff_t>(frames) * 2, 0.0f);
 
     // A paused system channel fades out over one block, then holds every voice where it is.
     const float systemTarget = systemPaused_.load(std::memory_order_acquire) ? 0.0f : 1.0f;
+    bool playing = false;
     if (systemTarget > 0.0f || systemGain_ > 0.0f) {
         bool starved = false;
         for (auto &slot : slots_) {
             Voice *voice = slot.load(std::memory_order_acquire);
-            if (voice && !voice->mixInto(out, scratch_.data(), frames, mixRate_)) starved = true;
+            if (!voice) continue;
+            if (!voice->mixInto(out, scratch_.data(), frames, mixRate_)) starved = true;
+            playing = playing || (!voice->finished.load(std::memory_order_relaxed) &&
+                                  !voice->paused.load(std::memory_order_relaxed));
         }
         if (starved) starvations_.fetch_add(1, std::memory_order_relaxed);
         applyRampedGain(out, frames, systemGain_, systemGain_, systemTarget, systemTarget);
@@ -74,6 +92,7 @@ void Mixer::renderBlock(float *out, int frames) noexcept {
     applyRampedGain(out, frames, outLeft_, outRight_, left, right);
     outLeft_ = left;
     outRight_ = right;
+    return (playing && systemTarget > 0.0f) || anyAudible(out, frames);
 }
 
 } // namespace engine

@@ -38,11 +38,18 @@ class Mixer {
     // samples to [-1, 1] for a device.
     void render(float *out, int frames, bool clamp) noexcept;
 
+    // Control thread: a voice was started or resumed, so the mix is busy from now on even before
+    // the audio thread has heard it.
+    void noteActivity() { quietFrames_.store(0, std::memory_order_relaxed); }
+    // Any thread: nothing has played, and nothing audible come out, for a second or more.
+    bool idle() const noexcept { return quietFrames_.load(std::memory_order_relaxed) >= mixRate_; }
+
     // Blocks in which some voice ran out of decoded frames.
     uint64_t starvations() const { return starvations_.load(std::memory_order_relaxed); }
 
   private:
-    void renderBlock(float *out, int frames) noexcept;
+    // Returns whether the block had a voice playing or came out audible.
+    bool renderBlock(float *out, int frames) noexcept;
 
     const int mixRate_;
     MixProcessor *const effects_;
@@ -53,6 +60,7 @@ class Mixer {
     std::atomic<bool> systemPaused_{false};
     std::atomic<uint32_t> outputGain_{0xFFFFFFFFu};
     std::atomic<uint64_t> starvations_{0};
+    std::atomic<int64_t> quietFrames_{0};
 
     // Audio thread only.
     std::vector<float> scratch_;

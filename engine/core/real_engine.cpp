@@ -270,6 +270,7 @@ class RealEngine final : public Engine, private AudioSink {
         Voice *voice = playingVoice(channel);
         if (!voice) return false;
         voice->paused.store(paused, std::memory_order_relaxed);
+        if (!paused) wakeOutput();
         return true;
     }
 
@@ -371,6 +372,12 @@ class RealEngine final : public Engine, private AudioSink {
     void renderAudio(float *stereo, int frames) noexcept override {
         mixer_->render(stereo, frames, true);
     }
+    bool idle() const noexcept override { return mixer_->idle(); }
+    // Something starts or resumes: an output resting while all was quiet must ask for audio again.
+    void wakeOutput() {
+        mixer_->noteActivity();
+        if (output_) output_->wake();
+    }
 
     bool fail(int code) {
         error_ = code;
@@ -430,6 +437,7 @@ class RealEngine final : public Engine, private AudioSink {
         slotVoices_[static_cast<size_t>(slot)] = voice;
         mixer_->setSlot(slot, voice.get());
         if (worker_) worker_->add(voice);
+        wakeOutput();
     }
     void stopSlot(int slot) {
         std::shared_ptr<Voice> voice = std::move(slotVoices_[static_cast<size_t>(slot)]);
@@ -463,6 +471,7 @@ class RealEngine final : public Engine, private AudioSink {
         }
         systemPaused_ = paused;
         mixer_->setSystemPaused(paused);
+        if (!paused) wakeOutput();
         return true;
     }
 

@@ -62,6 +62,8 @@ class SdlOutput final : public AudioOutput {
     }
 
     bool start() {
+        // SIGINT and SIGTERM belong to the program: SDL would otherwise swallow them.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Velmorinth");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Velmorinth");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -162,7 +164,7 @@ class SdlOutput final : public AudioOutput {
 
 } // namespace
 
-std::unique_ptr<AudioOutput> openDefaultOutput(AudioSink &sink, int mixRate, int maxQueueMs) {
+std::unique_ptr<AudioOutput> openSdlOutput(AudioSink &sink, int mixRate, int maxQueueMs) {
     auto output = std::make_unique<SdlOutput>(sink, mixRate, maxQueueMs);
     if (!output->start()) return nullptr;
     return output;

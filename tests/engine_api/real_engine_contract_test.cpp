@@ -350,7 +350,8 @@ class ScopedEnvironment {
 
 TEST(RealEngineOutput, InitWithoutAnyAudioDeviceFailsQuicklyWithTheInitError) {
     const std::vector<std::vector<std::pair<const char *, const char *>>> noDevice = {
-        {{"SDL_AUDIODRIVER", "velmorinth-no-such-driver"}},
+        {{"SDL_AUDIODRIVER", "velmorinth-no-such-driver"},
+         {"PULSE_SERVER", "unix:/nonexistent/velmorinth"}},
         {{"SDL_AUDIODRIVER", "pulseaudio"}, {"PULSE_SERVER", "unix:/nonexistent/velmorinth"}},
     };
     for (const auto &settings : noDevice) {

@@ -3,6 +3,7 @@
 // in the recording. Skipped only when no PulseAudio server answers.
 #include "audio_test_support.h"
 #include "engine_stats.h"
+#include "sound_server_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,30 @@ std::vector<float> readFloats(const std::string &path) {
     return samples;
 }
 
+// The tone must dominate some stretch of the recording.
+void expectToneRecorded(const std::string &recorded, double hz) {
+    const auto samples = readFloats(recorded);
+    // Underruns on a loaded machine may leave gaps; the tone must fill some stretch of ~93 ms.
+    constexpr size_t kWindow = 4096;
+    ASSERT_GT(samples.size(), kWindow * 2) << "the recorder captured almost nothing";
+    const auto left = side(samples, 0);
+    size_t best = 0;
+    double bestAmplitude = 0;
+    for (size_t start = 0; start + kWindow <= left.size(); start += kWindow / 4) {
+        const double a = toneAmplitude({left.begin() + start, left.begin() + start + kWindow}, hz);
+        if (a > bestAmplitude) {
+            bestAmplitude = a;
+            best = start;
+        }
+    }
+    const std::vector<float> clearest(left.begin() + best, left.begin() + best + kWindow);
+    EXPECT_NEAR(strongestTone(clearest, hz - 380, hz + 620, 5), hz, 10);
+    // The sink's own volume belongs to the user (and to other tests), so the level is not checked;
+    // the tone must dominate the recording (other programs may share the sink).
+    EXPECT_GT(bestAmplitude, 0.02);
+    EXPECT_GT(bestAmplitude / (rms(clearest) * std::sqrt(2.0)), 0.5);
+}
+
 TEST(PulseAudioEndToEnd, DefaultOutputPlaysTheFilesToneIntoTheSinkMonitor) {
     if (!shell("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
     TempDir dir;
@@ -79,32 +104,57 @@ TEST(PulseAudioEndToEnd, DefaultOutputPlaysTheFilesToneIntoTheSinkMonitor) {
     ASSERT_GE(channel, 0);
     FSOUND_SetPan(channel, FSOUND_STEREOPAN);
     FSOUND_SetVolume(channel, 255);
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Straight to the server as its own client, not through another library's stream.
+    const std::string entry = ourPlaybackStream();
+    EXPECT_NE(entry.find("application.name = \"Velmorinth\""), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Corked: no"), std::string::npos) << entry;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     recording.stop();
     std::printf("output latency %d ms, underruns %llu\n", VELMORINTH_GetOutputLatencyMs(),
                 VELMORINTH_GetUnderrunCount());
     FSOUND_Close();
 
-    const auto samples = readFloats(recorded);
-    // Underruns on a loaded machine may leave gaps; the tone must fill some stretch of ~93 ms.
-    constexpr size_t kWindow = 4096;
-    ASSERT_GT(samples.size(), kWindow * 2) << "the recorder captured almost nothing";
-    const auto left = side(samples, 0);
-    size_t best = 0;
-    double bestAmplitude = 0;
-    for (size_t start = 0; start + kWindow <= left.size(); start += kWindow / 4) {
-        const double a = toneAmplitude({left.begin() + start, left.begin() + start + kWindow}, 880);
-        if (a > bestAmplitude) {
-            bestAmplitude = a;
-            best = start;
-        }
+    expectToneRecorded(recorded, 880);
+}
+
+// Polls the server (the output checks for idleness twice a second) until our stream's corked
+// state is `corked`; false when it never got there.
+bool waitForCorked(bool corked) {
+    const std::string wanted = corked ? "Corked: yes" : "Corked: no";
+    for (int i = 0; i < 100; ++i) {
+        if (ourPlaybackStream().find(wanted) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    const std::vector<float> clearest(left.begin() + best, left.begin() + best + kWindow);
-    EXPECT_NEAR(strongestTone(clearest, 500, 1500, 5), 880, 10);
-    // The sink's own volume belongs to the user (and to other tests), so the level is not checked;
-    // the tone must dominate the recording (other programs may share the sink).
-    EXPECT_GT(bestAmplitude, 0.02);
-    EXPECT_GT(bestAmplitude / (rms(clearest) * std::sqrt(2.0)), 0.5);
+    return false;
+}
+
+TEST(PulseAudioEndToEnd, QuietOutputRestsAndWakesForTheNextStream) {
+    if (!shell("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
+    TempDir dir;
+    const std::string tone = dir.file("tone.wav");
+    ASSERT_TRUE(shell("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 2 sine 660 vol 0.5"));
+    const std::string recorded = dir.file("monitor.raw");
+
+    FSOUND_Close();
+    ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
+    ASSERT_TRUE(FSOUND_SetBufferSize(250));
+    ASSERT_TRUE(FSOUND_Init(44100, 128, 6)) << "error " << FSOUND_GetError();
+    EXPECT_TRUE(waitForCorked(true)) << "nothing plays, yet the stream keeps running";
+
+    FSOUND_STREAM *stream = FSOUND_Stream_Open(tone.c_str(), FSOUND_NORMAL, 0, 0);
+    ASSERT_NE(stream, nullptr) << "error " << FSOUND_GetError();
+    MonitorRecording recording(recorded);
+    ASSERT_TRUE(recording.started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the recorder connects
+    ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    EXPECT_TRUE(waitForCorked(false)) << "starting a stream did not wake the output";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    recording.stop();
+    // The tone ends with its file: the stream rests again.
+    EXPECT_TRUE(waitForCorked(true));
+    FSOUND_Close();
+    expectToneRecorded(recorded, 660);
 }
 
 } // namespace

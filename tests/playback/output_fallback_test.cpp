@@ -1,0 +1,105 @@
+// Choosing the real-time output: the sound server when one answers, SDL when none does, and a
+// clean, quick initialisation error when neither can play.
+#include "audio_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace audio_test;
+
+namespace {
+
+// Sets environment variables for a scope, then puts back what was there.
+class ScopedEnvironment {
+  public:
+    void set(const char *name, const char *value) {
+        const char *old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        setenv(name, value, 1);
+    }
+    ~ScopedEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                unsetenv(it->first.c_str());
+            }
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A TCP port that accepts connections (the kernel completes them) and never says a word.
+struct SilentServer {
+    SilentServer() {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&at), size) != 0 ||
+            listen(fd, 8) != 0 || getsockname(fd, reinterpret_cast<sockaddr *>(&at), &size) != 0) {
+            return;
+        }
+        address = "tcp:127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+    }
+    ~SilentServer() {
+        if (fd >= 0) close(fd);
+    }
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+    int fd = -1;
+    std::string address;
+};
+
+TEST(OutputChoice, WithoutASoundServerSdlTakesOverOrInitFailsQuicklyWithTheInitError) {
+    SilentServer silent;
+    ASSERT_FALSE(silent.address.empty());
+    struct Row {
+        const char *pulseServer;
+        const char *sdlDriver;
+        bool opens;
+    };
+    const Row rows[] = {
+        // SDL's own null device stands in for a sound card reached without a server.
+        {"unix:/nonexistent/velmorinth", "dummy", true},
+        {"unix:/nonexistent/velmorinth", "velmorinth-no-such-driver", false},
+        {"unix:/nonexistent/velmorinth", "pulseaudio", false},
+        // A server that takes the connection and never answers: the wait for it is bounded.
+        {silent.address.c_str(), "velmorinth-no-such-driver", false},
+    };
+    for (const Row &row : rows) {
+        const std::string label =
+            std::string("PULSE_SERVER=") + row.pulseServer + " SDL_AUDIODRIVER=" + row.sdlDriver;
+        FSOUND_Close();
+        ScopedEnvironment environment;
+        environment.set("PULSE_SERVER", row.pulseServer);
+        environment.set("SDL_AUDIODRIVER", row.sdlDriver);
+        ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(FSOUND_Init(44100, 32, 0), row.opens) << label;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << label;
+        if (row.opens) {
+            // Real time on the fallback device: the engine runs and plays.
+            SyntheticSources sources;
+            FSOUND_STREAM *stream = FSOUND_Stream_Open("sine:440:44100:44100", FSOUND_NORMAL, 0, 0);
+            ASSERT_NE(stream, nullptr) << label;
+            EXPECT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0) << label;
+        } else {
+            EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INIT) << label;
+            EXPECT_EQ(FSOUND_Stream_Open("x", 0, 0, 0), nullptr) << label;
+            EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_UNINITIALIZED) << label;
+        }
+        FSOUND_Close();
+    }
+}
+
+} // namespace
