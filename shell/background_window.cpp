@@ -4,6 +4,8 @@
 #include "player_window.h"
 #include "scroll_bitmap.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
@@ -112,6 +114,11 @@ bool TForm2::event(QEvent *event) {
         bringPlayerForwardSoon();
     }
     return handled;
+}
+
+void TForm2::closeEvent(QCloseEvent *event) {
+    QWidget::closeEvent(event);
+    QCoreApplication::quit();
 }
 
 bool TForm2::eventFilter(QObject *watched, QEvent *event) {

@@ -39,6 +39,9 @@ class TForm2 : public QWidget {
   protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The main window: its closing ends the run, also while it is hidden (the player window's
+    // hiding hides it before the close handler closes it).
+    void closeEvent(QCloseEvent *event) override;
 
   private:
     // Paints come in bursts; the player window is brought forward once per burst, after it.
