@@ -29,7 +29,7 @@ bool displayAvailable() {
 // The X window ids of the player window (970 x 498) of `pid`, polled until it shows.
 std::string waitForPlayerWindow(qint64 pid) {
     const std::string search =
-        "xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^Velmorinth$'";
+        "xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^Velmorinth$'";
     for (int attempt = 0; attempt < 150; ++attempt) {
         if (const auto ids = shell_tests::runCommand(search)) {
             std::istringstream lines(*ids);
