@@ -1,0 +1,49 @@
+#!/bin/bash
+# CPU use of the whole player while it plays a file with the analyser running, in percent of one
+# core over N seconds (default 30), read from /proc/<pid>/stat. Drives the player as a user does:
+# "Load file", the file's path typed into the dialog, "Play".
+# Usage: bench/playing_cpu.sh [build dir] [seconds] [file]   (default file: a 60 s MP3 made with sox)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+seconds=${2:-30}
+file=${3:-}
+work=$(mktemp -d)
+source "$root/scripts/services.sh"
+start_sound
+start_display
+trap 'kill -KILL "$player" 2>/dev/null; wait "$player" 2>/dev/null; rm -rf "$work"; stop_services' EXIT
+if [ -z "$file" ]; then
+  file=$work/tone.mp3
+  sox -n -r 44100 -c 2 "$work/tone.wav" synth 60 sine 440 sine 660 gain -6
+  ffmpeg -loglevel error -i "$work/tone.wav" -b:a 192k "$file"
+fi
+
+QT_QPA_PLATFORM=xcb "$build/Velmorinth" >/dev/null 2>&1 &
+player=$!
+for _ in $(seq 50); do
+  window=$(xdotool search --all --onlyvisible --pid "$player" --name '^Velmorinth$' 2>/dev/null | head -1) || true
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+[ -n "$window" ] || { echo "the player window did not show"; exit 1; }
+sleep 1
+xdotool mousemove --window "$window" 776 424 click 1 # Load file
+sleep 2
+xdotool type --delay 5 "$file"
+xdotool key Return
+sleep 1
+xdotool mousemove --window "$window" 776 452 click 1 # Play
+sleep 3
+echo "streams on the sound server: $(pactl list short sink-inputs | wc -l)"
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$player/stat"; }
+hz=$(getconf CLK_TCK)
+before=$(cpu_ticks)
+start=$(date +%s.%N)
+sleep "$seconds"
+after=$(cpu_ticks)
+end=$(date +%s.%N)
+title=$(xdotool getwindowname "$window")
+awk -v t="$((after - before))" -v hz="$hz" -v a="$start" -v b="$end" -v f="$title" \
+  'BEGIN { printf "playing %s: %.2f %% of one core over %.1f s (%d ticks)\n", f, 100 * t / hz / (b - a), b - a, t }'
