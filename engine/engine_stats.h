@@ -6,12 +6,12 @@
 extern "C" {
 #endif
 
-/* Audio the output may hold ahead of what is heard, in milliseconds: one device period (the sound
- * server's share swings between empty and that). 0 without a real-time output. */
+/* Audio the output may hold ahead of what is heard, in milliseconds: the stream's queue at the
+ * sound server (through SDL: one device period, which the server's share swings between empty and).
+ * 0 without a real-time output. */
 int VELMORINTH_GetOutputLatencyMs(void);
-/* Times the output was seen to run dry since FSOUND_Init: callbacks that fell further behind the
- * audio already given than the device could have held. Dropouts inside the sound server itself are
- * not seen. */
+/* Times the output ran dry since FSOUND_Init: as the sound server reports them (through SDL: seen
+ * from callbacks that fell further behind the audio already given than the device could hold). */
 unsigned long long VELMORINTH_GetUnderrunCount(void);
 /* Blocks in which a playing voice had fewer decoded frames ready than it needed. */
 unsigned long long VELMORINTH_GetDecodeStarvationCount(void);

@@ -58,11 +58,15 @@ class PulseOutput final : public AudioOutput {
             closing_ = true;
             if (idleTimer_) pa_threaded_mainloop_get_api(loop_)->time_free(idleTimer_);
             if (stream_) {
+                pa_stream_set_state_callback(stream_, nullptr, nullptr);
                 pa_stream_set_write_callback(stream_, nullptr, nullptr);
+                pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+                pa_stream_set_buffer_attr_callback(stream_, nullptr, nullptr);
                 pa_stream_disconnect(stream_);
                 pa_stream_unref(stream_);
             }
             if (context_) {
+                pa_context_set_state_callback(context_, nullptr, nullptr);
                 pa_context_disconnect(context_);
                 pa_context_unref(context_);
             }
@@ -97,7 +101,10 @@ class PulseOutput final : public AudioOutput {
         return true;
     }
 
+    // What the server last measured (its sink's share included), else the stream's queue there.
     int latencyMs() const override {
+        const int measured = measuredMs_.load(std::memory_order_relaxed);
+        if (measured >= 0) return measured;
         const uint64_t bytes = queueBytes_.load(std::memory_order_relaxed);
         return static_cast<int>(bytes * 1000 / (uint64_t{kFrameBytes} * mixRate_));
     }
@@ -204,9 +211,16 @@ class PulseOutput final : public AudioOutput {
         dropOperation(pa_stream_set_buffer_attr(stream_, &attr, &PulseOutput::onAttrSet, this));
     }
 
-    // Main loop thread, every kIdleCheckUs: stops the stream while the sink has nothing to say.
+    // Main loop thread, every kIdleCheckUs: notes the latency, and stops the stream while the sink
+    // has nothing to say.
     void checkIdle(pa_time_event *event) {
         if (closing_) return;
+        pa_usec_t latency = 0;
+        int negative = 0;
+        if (!corked_.load(std::memory_order_relaxed) &&
+            pa_stream_get_latency(stream_, &latency, &negative) == 0 && !negative) {
+            measuredMs_.store(static_cast<int>(latency / 1000), std::memory_order_relaxed);
+        }
         if (!corked_.load(std::memory_order_relaxed) && sink_.idle()) {
             dropOperation(pa_stream_cork(stream_, 1, nullptr, nullptr));
             corked_.store(true, std::memory_order_relaxed);
@@ -259,6 +273,7 @@ class PulseOutput final : public AudioOutput {
 
     std::atomic<bool> corked_{false}; // written under the lock, read anywhere
     std::atomic<uint32_t> queueBytes_{0};
+    std::atomic<int> measuredMs_{-1};
     std::atomic<uint64_t> underruns_{0};
 };
 

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <netinet/in.h>
 #include <optional>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace audio_test;
@@ -103,3 +105,32 @@ TEST(OutputChoice, WithoutASoundServerSdlTakesOverOrInitFailsQuicklyWithTheInitE
 }
 
 } // namespace
+
+// The program's signals stay the program's: with the engine playing in real time on either
+// output, SIGTERM still ends the process (a library catching it would leave it running).
+TEST(OutputChoice, TerminationSignalStillEndsTheProcessWhileTheOutputRuns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Row {
+        const char *label;
+        const char *pulseServer; // null: the environment's own server, if any
+    };
+    const Row rows[] = {{"default output", nullptr},
+                        {"SDL fallback", "unix:/nonexistent/velmorinth"}};
+    for (const Row &row : rows) {
+        EXPECT_EXIT(
+            {
+                if (row.pulseServer) {
+                    setenv("PULSE_SERVER", row.pulseServer, 1);
+                    setenv("SDL_AUDIODRIVER", "dummy", 1);
+                }
+                FSOUND_Close();
+                FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND);
+                if (!FSOUND_Init(44100, 32, 0)) std::_Exit(3);
+                raise(SIGTERM);
+                std::this_thread::sleep_for(std::chrono::seconds(3));
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGTERM), "")
+            << row.label;
+    }
+}
