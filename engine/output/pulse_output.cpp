@@ -55,15 +55,16 @@ class PulseOutput final : public AudioOutput {
         if (!loop_) return;
         {
             MainloopLock lock(loop_);
-            closing_ = true;
+            closing_.store(true, std::memory_order_relaxed);
+            pa_stream *stream = stream_.load(std::memory_order_relaxed);
             if (idleTimer_) pa_threaded_mainloop_get_api(loop_)->time_free(idleTimer_);
-            if (stream_) {
-                pa_stream_set_state_callback(stream_, nullptr, nullptr);
-                pa_stream_set_write_callback(stream_, nullptr, nullptr);
-                pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
-                pa_stream_set_buffer_attr_callback(stream_, nullptr, nullptr);
-                pa_stream_disconnect(stream_);
-                pa_stream_unref(stream_);
+            if (stream) {
+                pa_stream_set_state_callback(stream, nullptr, nullptr);
+                pa_stream_set_write_callback(stream, nullptr, nullptr);
+                pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+                pa_stream_set_buffer_attr_callback(stream, nullptr, nullptr);
+                pa_stream_disconnect(stream);
+                pa_stream_unref(stream);
             }
             if (context_) {
                 pa_context_set_state_callback(context_, nullptr, nullptr);
@@ -97,7 +98,7 @@ class PulseOutput final : public AudioOutput {
         if (!ready) return false;
         idleTimer_ = pa_context_rttime_new(context_, pa_rtclock_now() + kIdleCheckUs,
                                            &PulseOutput::onIdleCheck, this);
-        noteBufferAttr();
+        noteBufferAttr(stream());
         return true;
     }
 
@@ -114,12 +115,16 @@ class PulseOutput final : public AudioOutput {
         // Under the lock: an idle check running at the same time either corked before this (and
         // is undone here) or runs after and sees the sink busy.
         MainloopLock lock(loop_);
-        if (!corked_.load(std::memory_order_relaxed) || closing_) return;
-        dropOperation(pa_stream_cork(stream_, 0, nullptr, nullptr));
+        if (!corked_.load(std::memory_order_relaxed) || closing_.load(std::memory_order_relaxed)) {
+            return;
+        }
+        dropOperation(pa_stream_cork(stream(), 0, nullptr, nullptr));
         corked_.store(false, std::memory_order_relaxed);
     }
 
   private:
+    pa_stream *stream() const { return stream_.load(std::memory_order_acquire); }
+
     uint32_t bytesFor(int ms) const {
         const uint64_t frames = static_cast<uint64_t>(ms) * static_cast<uint64_t>(mixRate_) / 1000;
         return static_cast<uint32_t>(std::clamp<uint64_t>(frames, 1, 1u << 24) * kFrameBytes);
@@ -141,7 +146,8 @@ class PulseOutput final : public AudioOutput {
         for (;;) {
             const pa_context_state_t state = pa_context_get_state(context_);
             if (state == PA_CONTEXT_READY) return true;
-            if (!PA_CONTEXT_IS_GOOD(state) || timedOut_) return false;
+            if (!PA_CONTEXT_IS_GOOD(state) || timedOut_.load(std::memory_order_relaxed))
+                return false;
             pa_threaded_mainloop_wait(loop_);
         }
     }
@@ -149,36 +155,38 @@ class PulseOutput final : public AudioOutput {
     bool openStream() {
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(mixRate_), 2};
         if (!pa_sample_spec_valid(&spec)) return false;
-        stream_ = pa_stream_new(context_, "Playback", &spec, nullptr);
-        if (!stream_) return false;
-        pa_stream_set_state_callback(stream_, &PulseOutput::onStreamState, this);
-        pa_stream_set_write_callback(stream_, &PulseOutput::onWrite, this);
-        pa_stream_set_underflow_callback(stream_, &PulseOutput::onUnderflow, this);
-        pa_stream_set_buffer_attr_callback(stream_, &PulseOutput::onBufferAttr, this);
-        requestedBytes_ = firstQueueBytes_;
-        const pa_buffer_attr attr = attrFor(requestedBytes_);
+        pa_stream *stream = pa_stream_new(context_, "Playback", &spec, nullptr);
+        if (!stream) return false;
+        stream_.store(stream, std::memory_order_release);
+        pa_stream_set_state_callback(stream, &PulseOutput::onStreamState, this);
+        pa_stream_set_write_callback(stream, &PulseOutput::onWrite, this);
+        pa_stream_set_underflow_callback(stream, &PulseOutput::onUnderflow, this);
+        pa_stream_set_buffer_attr_callback(stream, &PulseOutput::onBufferAttr, this);
+        requestedBytes_.store(firstQueueBytes_, std::memory_order_relaxed);
+        const pa_buffer_attr attr = attrFor(firstQueueBytes_);
         const auto flags = static_cast<pa_stream_flags_t>(
             PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
-        return pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) == 0;
+        return pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) == 0;
     }
 
     bool waitForStream() {
         for (;;) {
-            const pa_stream_state_t state = pa_stream_get_state(stream_);
+            const pa_stream_state_t state = pa_stream_get_state(stream());
             if (state == PA_STREAM_READY) return true;
-            if (!PA_STREAM_IS_GOOD(state) || timedOut_) return false;
+            if (!PA_STREAM_IS_GOOD(state) || timedOut_.load(std::memory_order_relaxed))
+                return false;
             pa_threaded_mainloop_wait(loop_);
         }
     }
 
     // Main loop thread: what the server holds of the stream now.
-    void noteBufferAttr() {
-        const pa_buffer_attr *attr = pa_stream_get_buffer_attr(stream_);
+    void noteBufferAttr(pa_stream *stream) {
+        const pa_buffer_attr *attr = pa_stream_get_buffer_attr(stream);
         if (attr) queueBytes_.store(attr->tlength, std::memory_order_relaxed);
     }
 
     // The audio thread's work: fill what the server asks for.
-    void fill(size_t bytes) noexcept {
+    void fill(pa_stream *stream, size_t bytes) noexcept {
         if (!realTimeRequested_) {
             realTimeRequested_ = true;
             requestRealTimeScheduling();
@@ -187,14 +195,14 @@ class PulseOutput final : public AudioOutput {
         while (bytes >= kFrameBytes) {
             void *data = nullptr;
             size_t size = bytes;
-            if (pa_stream_begin_write(stream_, &data, &size) < 0 || !data) return;
+            if (pa_stream_begin_write(stream, &data, &size) < 0 || !data) return;
             const size_t frames = std::min(size, bytes) / kFrameBytes;
             if (frames == 0) {
-                pa_stream_cancel_write(stream_);
+                pa_stream_cancel_write(stream);
                 return;
             }
             sink_.renderAudio(static_cast<float *>(data), static_cast<int>(frames));
-            if (pa_stream_write(stream_, data, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE) <
+            if (pa_stream_write(stream, data, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE) <
                 0) {
                 return;
             }
@@ -203,26 +211,29 @@ class PulseOutput final : public AudioOutput {
     }
 
     // Main loop thread: the server ran out of audio. A longer queue rides out the next stall.
-    void grow() {
+    void grow(pa_stream *stream) {
         underruns_.fetch_add(1, std::memory_order_relaxed);
-        if (requestedBytes_ >= maxQueueBytes_) return;
-        requestedBytes_ = std::min(requestedBytes_ * 2, maxQueueBytes_);
-        const pa_buffer_attr attr = attrFor(requestedBytes_);
-        dropOperation(pa_stream_set_buffer_attr(stream_, &attr, &PulseOutput::onAttrSet, this));
+        const uint32_t requested = requestedBytes_.load(std::memory_order_relaxed);
+        if (requested >= maxQueueBytes_) return;
+        const uint32_t longer = std::min(requested * 2, maxQueueBytes_);
+        requestedBytes_.store(longer, std::memory_order_relaxed);
+        const pa_buffer_attr attr = attrFor(longer);
+        dropOperation(pa_stream_set_buffer_attr(stream, &attr, &PulseOutput::onAttrSet, this));
     }
 
     // Main loop thread, every kIdleCheckUs: notes the latency, and stops the stream while the sink
     // has nothing to say.
     void checkIdle(pa_time_event *event) {
-        if (closing_) return;
+        if (closing_.load(std::memory_order_relaxed)) return;
+        pa_stream *stream = this->stream();
         pa_usec_t latency = 0;
         int negative = 0;
         if (!corked_.load(std::memory_order_relaxed) &&
-            pa_stream_get_latency(stream_, &latency, &negative) == 0 && !negative) {
+            pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative) {
             measuredMs_.store(static_cast<int>(latency / 1000), std::memory_order_relaxed);
         }
         if (!corked_.load(std::memory_order_relaxed) && sink_.idle()) {
-            dropOperation(pa_stream_cork(stream_, 1, nullptr, nullptr));
+            dropOperation(pa_stream_cork(stream, 1, nullptr, nullptr));
             corked_.store(true, std::memory_order_relaxed);
         }
         pa_context_rttime_restart(context_, event, pa_rtclock_now() + kIdleCheckUs);
@@ -237,18 +248,20 @@ class PulseOutput final : public AudioOutput {
     static void onConnectTimeout(pa_mainloop_api *, pa_time_event *, const struct timeval *,
                                  void *self) {
         auto *output = static_cast<PulseOutput *>(self);
-        output->timedOut_ = true;
+        output->timedOut_.store(true, std::memory_order_relaxed);
         pa_threaded_mainloop_signal(output->loop_, 0);
     }
-    static void onWrite(pa_stream *, size_t bytes, void *self) {
-        static_cast<PulseOutput *>(self)->fill(bytes);
+    static void onWrite(pa_stream *stream, size_t bytes, void *self) {
+        static_cast<PulseOutput *>(self)->fill(stream, bytes);
     }
-    static void onUnderflow(pa_stream *, void *self) { static_cast<PulseOutput *>(self)->grow(); }
-    static void onBufferAttr(pa_stream *, void *self) {
-        static_cast<PulseOutput *>(self)->noteBufferAttr();
+    static void onUnderflow(pa_stream *stream, void *self) {
+        static_cast<PulseOutput *>(self)->grow(stream);
     }
-    static void onAttrSet(pa_stream *, int, void *self) {
-        static_cast<PulseOutput *>(self)->noteBufferAttr();
+    static void onBufferAttr(pa_stream *stream, void *self) {
+        static_cast<PulseOutput *>(self)->noteBufferAttr(stream);
+    }
+    static void onAttrSet(pa_stream *stream, int, void *self) {
+        static_cast<PulseOutput *>(self)->noteBufferAttr(stream);
     }
     static void onIdleCheck(pa_mainloop_api *, pa_time_event *event, const struct timeval *,
                             void *self) {
@@ -262,14 +275,16 @@ class PulseOutput final : public AudioOutput {
 
     pa_threaded_mainloop *loop_ = nullptr;
     pa_context *context_ = nullptr;
-    pa_stream *stream_ = nullptr;
+    std::atomic<pa_stream *> stream_{nullptr};
     pa_time_event *idleTimer_ = nullptr;
 
-    // Under the main loop's lock (the loop's own callbacks hold it).
-    bool timedOut_ = false;
-    bool closing_ = false;
-    uint32_t requestedBytes_ = 0;
-    bool realTimeRequested_ = false;
+    // Shared between the control thread and the loop's thread under the loop's lock (the loop's
+    // own callbacks hold it). Atomic all the same: that lock lives in a library the thread
+    // sanitizer does not see into.
+    std::atomic<bool> timedOut_{false};
+    std::atomic<bool> closing_{false};
+    std::atomic<uint32_t> requestedBytes_{0};
+    bool realTimeRequested_ = false; // the audio thread's own
 
     std::atomic<bool> corked_{false}; // written under the lock, read anywhere
     std::atomic<uint32_t> queueBytes_{0};

@@ -77,7 +77,9 @@ void expectToneRecorded(const std::string &recorded, double hz) {
         }
     }
     const std::vector<float> clearest(left.begin() + best, left.begin() + best + kWindow);
-    EXPECT_NEAR(strongestTone(clearest, hz - 380, hz + 620, 5), hz, 10);
+    // Narrow enough that another test's tone on the same sink (tests may run side by side) is not
+    // taken for this one.
+    EXPECT_NEAR(strongestTone(clearest, hz - 150, hz + 150, 5), hz, 10);
     // The sink's own volume belongs to the user (and to other tests), so the level is not checked;
     // the tone must dominate the recording (other programs may share the sink).
     EXPECT_GT(bestAmplitude, 0.02);

@@ -9,7 +9,10 @@
 extern "C" const char *__tsan_default_suppressions() {
     return "called_from_lib:libpulsecommon-16.1.so\n"
            "race:libpulsecommon\n"
-           "race:libpulse.so\n";
+           "race:libpulse.so\n"
+           // Follows from the first line: the library's mutex is locked out of sight, so waiting
+           // on its condition looks like unlocking a mutex nobody holds.
+           "mutex:libpulse.so\n";
 }
 #endif
 
