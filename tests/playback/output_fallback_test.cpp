@@ -116,7 +116,9 @@ TEST(OutputChoice, TerminationSignalStillEndsTheProcessWhileTheOutputRuns) {
     };
     const Row rows[] = {{"default output", nullptr},
                         {"SDL fallback", "unix:/nonexistent/velmorinth"}};
+    const bool serverAnswers = shell("pactl info");
     for (const Row &row : rows) {
+        if (!row.pulseServer && !serverAnswers) continue; // no sound server to play on here
         EXPECT_EXIT(
             {
                 if (row.pulseServer) {
