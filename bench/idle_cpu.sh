@@ -9,7 +9,7 @@ seconds=${2:-30}
 source "$root/scripts/services.sh"
 start_sound
 start_display
-# The player does not end on SIGTERM (a library of the engine catches it): end it for sure.
+# End the player for sure, whatever state the window is in.
 trap 'kill -KILL "$player" 2>/dev/null; wait "$player" 2>/dev/null; stop_services' EXIT
 
 QT_QPA_PLATFORM=xcb "$build/Velmorinth" >/dev/null 2>&1 &
