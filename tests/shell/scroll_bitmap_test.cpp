@@ -23,6 +23,12 @@ struct ScrollCase {
     int dx, dy; // where a pixel goes
 };
 
+// Test listings show the case's name rather than its bytes.
+void PrintTo(const ScrollCase &c, std::ostream *out) {
+    *out << "direction " << int(c.direction) << ", amount " << c.amount
+         << (c.wrap ? ", wrapping" : ", clipped");
+}
+
 std::string caseName(const ::testing::TestParamInfo<ScrollCase> &info) {
     static const char *names[] = {"Left", "Right", "Up", "Down"};
     return std::string(names[info.param.direction]) + "By" + std::to_string(info.param.amount) +

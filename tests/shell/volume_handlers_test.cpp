@@ -37,6 +37,11 @@ struct WaveCase {
     std::vector<std::string> written;
 };
 
+// Test listings show the case's name rather than its bytes.
+void PrintTo(const WaveCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class WaveVolumeOnActivation : public VolumeHandlers,
                                public ::testing::WithParamInterface<WaveCase> {};
 
@@ -138,6 +143,10 @@ struct MissingMaster {
     const char *name;
     void (*breakSystem)(testing_support::RecordingSystemVolume &);
 };
+
+void PrintTo(const MissingMaster &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class WithoutMasterControl : public VolumeHandlers,
                              public ::testing::WithParamInterface<MissingMaster> {};
