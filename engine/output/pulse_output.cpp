@@ -153,9 +153,9 @@ class PulseOutput final : public AudioOutput {
     }
 
     bool openStream() {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(mixRate_), 2};
-        if (!pa_sample_spec_valid(&spec)) return false;
-        pa_stream *stream = pa_stream_new(context_, "Playback", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(mixRate_), 2};
+        if (!pa_sample_spec_valid(&format)) return false;
+        pa_stream *stream = pa_stream_new(context_, "Playback", &format, nullptr);
         if (!stream) return false;
         stream_.store(stream, std::memory_order_release);
         pa_stream_set_state_callback(stream, &PulseOutput::onStreamState, this);
