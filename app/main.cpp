@@ -17,7 +17,9 @@ int run(int argc, char **argv) {
     QApplication app(argc, argv);
     initShellResources();
     QApplication::setApplicationName(QStringLiteral("Velmorinth"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmorinth"));
+    // The title reaches message boxes through applicationDisplayName(), which falls back to the
+    // name. Setting a display name as well would make the window system show "file — Velmorinth"
+    // where the player window's caption is the file's name alone.
 
     TForm2 background;
     Form2 = &background;

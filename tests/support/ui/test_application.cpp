@@ -17,6 +17,5 @@ QApplication &testApplication() {
     auto *app = new QApplication(argc, argv);
     initShellResources();
     QApplication::setApplicationName(QStringLiteral("Velmorinth"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmorinth"));
     return *app;
 }
