@@ -15,15 +15,9 @@ int main(int argc, char **argv) {
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 120;
     const int output = argc > 3 ? std::atoi(argv[3]) : FSOUND_OUTPUT_DSOUND;
     if (!playback_bench::startEngine(output)) return 1;
-    FSOUND_STREAM *stream = FSOUND_Stream_Open(argv[1], FSOUND_NORMAL | FSOUND_LOOP_NORMAL, 0, 0);
-    if (!stream) {
-        std::fprintf(stderr, "cannot open %s: error %d\n", argv[1], FSOUND_GetError());
-        return 1;
-    }
-    const int channel = FSOUND_Stream_Play(FSOUND_FREE, stream);
+    const int channel = playback_bench::playLooping(argv[1]);
+    if (channel < 0) return 1;
     const int base = FSOUND_GetFrequency(channel);
-    FSOUND_SetPan(channel, FSOUND_STEREOPAN);
-    FSOUND_SetVolume(channel, 128);
     FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), 1);
 
     const auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,5 @@
-// Shared by the real-time playback measurements: the process's CPU time from /proc, and bringing
-// the engine up on a real-time output.
+// Shared by the real-time playback measurements: the process's CPU time from /proc, bringing the
+// engine up on a real-time output, and starting a file playing.
 #pragma once
 
 #include "engine_stats.h"
@@ -39,6 +39,20 @@ inline bool startEngine(int output) {
         return false;
     }
     return true;
+}
+
+// Plays `path` looping on a free channel with the stereo image kept at volume 128, as the player
+// starts a stream. Returns the channel, or -1 with a message.
+inline int playLooping(const char *path) {
+    FSOUND_STREAM *stream = FSOUND_Stream_Open(path, FSOUND_NORMAL | FSOUND_LOOP_NORMAL, 0, 0);
+    if (!stream) {
+        std::fprintf(stderr, "cannot open %s: error %d\n", path, FSOUND_GetError());
+        return -1;
+    }
+    const int channel = FSOUND_Stream_Play(FSOUND_FREE, stream);
+    FSOUND_SetPan(channel, FSOUND_STEREOPAN);
+    FSOUND_SetVolume(channel, 128);
+    return channel;
 }
 
 } // namespace playback_bench

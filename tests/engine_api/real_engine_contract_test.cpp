@@ -326,28 +326,6 @@ TEST_F(RealEngineContract, LoaderRefusalsPassTheirCodeAndLeaveNothingBehind) {
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, t), 1);
 }
 
-// Sets environment variables for a scope and puts the old values back.
-class ScopedEnvironment {
-  public:
-    void set(const char *name, const char *value) {
-        const char *old = std::getenv(name);
-        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-        setenv(name, value, 1);
-    }
-    ~ScopedEnvironment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                unsetenv(it->first.c_str());
-            }
-        }
-    }
-
-  private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST(RealEngineOutput, InitWithoutAnyAudioDeviceFailsQuicklyWithTheInitError) {
     const std::vector<std::vector<std::pair<const char *, const char *>>> noDevice = {
         {{"SDL_AUDIODRIVER", "velmorinth-no-such-driver"},

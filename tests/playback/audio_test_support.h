@@ -15,8 +15,10 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace audio_test {
@@ -259,5 +261,27 @@ inline bool shell(const std::string &command) {
 inline std::string corpus(const std::string &relative) {
     return std::string(VELMORINTH_CORPUS) + "/" + relative;
 }
+
+// Sets environment variables for a scope and puts the old values back.
+class ScopedEnvironment {
+  public:
+    void set(const char *name, const char *value) {
+        const char *old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        setenv(name, value, 1);
+    }
+    ~ScopedEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                unsetenv(it->first.c_str());
+            }
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 } // namespace audio_test

@@ -17,28 +17,6 @@ using namespace audio_test;
 
 namespace {
 
-// Sets environment variables for a scope, then puts back what was there.
-class ScopedEnvironment {
-  public:
-    void set(const char *name, const char *value) {
-        const char *old = std::getenv(name);
-        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-        setenv(name, value, 1);
-    }
-    ~ScopedEnvironment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                unsetenv(it->first.c_str());
-            }
-        }
-    }
-
-  private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 // A TCP port that accepts connections (the kernel completes them) and never says a word.
 struct SilentServer {
     SilentServer() {
