@@ -15,7 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 [[ "$build" = /* ]] || build="$root/$build"
 runs=${2:-9}
-reference=${BENCH_REFERENCE:-$root/../shared/bench-reference}
+reference=${BENCH_REFERENCE:-$root/bench/sox-reference}
 driver="$build/bench/render_chain"
 [ -x "$driver" ] || { echo "build render_chain first ($driver)" >&2; exit 1; }
 

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Turns the shared corpus's files into seed inputs for loader_fuzz: each seed is one byte naming the
+# Turns the test corpus's files into seed inputs for loader_fuzz: each seed is one byte naming the
 # file's extension (its index in fuzz_input.h's list) followed by the file's content.
 # Usage: fuzz/make-seeds.sh <corpus-dir> <seed-dir>
 set -euo pipefail

@@ -25,7 +25,7 @@ done
 
 # ---- Fuzzing the loaders --------------------------------------------------------------------
 # Builds the libFuzzer harnesses with clang, replays the saved regression inputs, then runs each
-# harness for a bounded time from seeds out of the shared corpus. VELMORINTH_FUZZ_SECONDS sets the
+# harness for a bounded time from seeds out of the test corpus (tests/data/corpus). VELMORINTH_FUZZ_SECONDS sets the
 # time per harness.
 fuzz_dir="$root/build-fuzz"
 fuzz_seconds=${VELMORINTH_FUZZ_SECONDS:-60}
@@ -44,9 +44,9 @@ if cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   fuzz_work=$(mktemp -d)
   mapfile -t saved < <(find "$root/tests/sources/regressions" -type f ! -name '*.md' | sort)
   echo "== fuzz: replaying ${#saved[@]} saved inputs, then ${fuzz_seconds} s per harness"
-  "$root/fuzz/make-seeds.sh" "$root/../shared/corpus" "$fuzz_work/seeds" >/dev/null
+  "$root/fuzz/make-seeds.sh" "$root/tests/data/corpus" "$fuzz_work/seeds" >/dev/null
   mkdir -p "$fuzz_work/midi-seeds"
-  cp "$root"/../shared/corpus/mid/*.mid "$root"/../shared/corpus/broken/*.mid "$fuzz_work/midi-seeds/"
+  cp "$root"/tests/data/corpus/mid/*.mid "$root"/tests/data/corpus/broken/*.mid "$fuzz_work/midi-seeds/"
   # A saved input that fails again is a regression and fails the run. A new finding of this
   # run's random search is reported loudly with its input kept, to be added to the saved inputs
   # once understood; it does not fail the run, so the result stays reproducible.

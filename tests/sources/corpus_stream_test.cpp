@@ -1,4 +1,4 @@
-// The stream files of the shared corpus: each opens at the rate and length FFmpeg's own tools give
+// The stream files of the test corpus: each opens at the rate and length FFmpeg's own tools give
 // it, or is refused with a code that says why.
 #include "audio_test_support.h"
 #include "fmodtypes.h"
