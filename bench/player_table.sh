@@ -65,7 +65,8 @@ thread_times() {
 server_pid() { cat "${PULSE_RUNTIME_PATH:-/nonexistent}/pid" 2>/dev/null || pgrep -n -x pulseaudio || true; }
 cpu_ns() { awk '{ s += $2 } END { print s + 0 }' <(thread_times "$1"); }
 
-# measure PID [NAME] -> one line: "total ui output decode other rss private server" (percent, MB).
+# measure PID [NAME] -> one line: "total ui output decode other rss private anon server" (percent,
+# MB).
 # Without NAME (a peer whose threads cannot be told apart) only the main thread stands apart.
 measure() {
   local pid=$1 name=${2:-} server before after sbefore safter start end
@@ -78,8 +79,8 @@ measure() {
   safter=$([ -n "$server" ] && cpu_ns "$server" || echo 0)
   end=$(date +%s%N)
   local rollup
-  rollup=$(awk '/^Rss:/ { r = $2 } /^Private_(Clean|Dirty):/ { p += $2 } END { printf "%.1f %.1f", r / 1024, p / 1024 }' \
-    "/proc/$pid/smaps_rollup")
+  rollup=$(awk '/^Rss:/ { r = $2 } /^Private_(Clean|Dirty):/ { p += $2 } /^Anonymous:/ { a = $2 }
+                 END { printf "%.1f %.1f %.1f", r / 1024, p / 1024, a / 1024 }' "/proc/$pid/smaps_rollup")
   join -a 2 -e 0 -o 2.1,1.2,2.2,2.3 <(echo "$before") <(echo "$after") |
     awk -v pid="$pid" -v name="$name" -v wall=$((end - start)) -v mem="$rollup" \
       -v server=$((safter - sbefore)) '
@@ -194,16 +195,17 @@ fi
 
 echo
 echo "Whole player, real music, the PulseAudio server of this session; CPU in % of one core over $seconds s,"
-echo "memory in MB at the end of the row (rss: resident, private: not shared with other processes);"
+echo "memory in MB at the end of the row (rss: resident; private: not shared with other processes,"
+echo "which depends on what else runs; anon: the process's own heap and stacks, the steady part);"
 echo "server: the sound server's own CPU meanwhile. The analyser runs in every Velmorinth row."
-printf '%-52s %7s %6s %7s %7s %6s %7s %8s %7s\n' "" total ui output decode other rss private server
+printf '%-52s %7s %6s %7s %7s %6s %7s %8s %6s %7s\n' "" total ui output decode other rss private anon server
 for line in "${rows[@]}"; do
   label=${line:0:52}
   rest=${line:53}
   if [[ "$rest" == failed* ]]; then
     printf '%-52s %s\n' "$label" "$rest"
   else
-    printf '%-52s %7s %6s %7s %7s %6s %7s %8s %7s\n' "$label" $rest
+    printf '%-52s %7s %6s %7s %7s %6s %7s %8s %6s %7s\n' "$label" $rest
   fi
 done
 
