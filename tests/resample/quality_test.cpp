@@ -25,7 +25,6 @@ class FixedRatioQuality : public testing::TestWithParam<Rates> {
   protected:
     int source() const { return GetParam().source; }
     int lower() const { return std::min(source(), kMixRate); }
-    bool down() const { return source() > kMixRate; }
 
     Stereo resample(const Stereo &input, double outSeconds) {
         engine::Resampler resampler(source(), kMixRate, kBlock);
@@ -53,16 +52,6 @@ TEST_P(FixedRatioQuality, TonesInThePassbandKeepTheirLevelAndNothingElseIsAdded)
     }
 }
 
-TEST_P(FixedRatioQuality, TonesAboveTheMixRatesNyquistDoNotFoldBack) {
-    if (!down()) GTEST_SKIP() << "nothing above the output's Nyquist frequency going up";
-    const double nyquist = kMixRate / 2.0, top = source() / 2.0;
-    for (double hz : {1.02 * nyquist, (nyquist + top) / 2, 0.98 * top}) {
-        const Stereo out = resample(fromPhase(source(), 0.7, tonePhase(hz), kLeft, kRight), 0.6);
-        const double left = rms(out, 0, kMixRate / 5, kMixRate / 2);
-        EXPECT_LT(dB(left / (kLeft / std::sqrt(2.0))), kSpuriousDb) << hz << " Hz";
-    }
-}
-
 // Measured piece by piece: each piece is fitted with the sweep's own waveform at that time.
 TEST_P(FixedRatioQuality, SweepsStayFlatWithoutImages) {
     const double seconds = 4.0, fade = 0.02;
@@ -84,9 +73,25 @@ TEST_P(FixedRatioQuality, SweepsStayFlatWithoutImages) {
     EXPECT_GT(pieces, 100);
 }
 
-// Going down, a sweep across everything above the mix rate's Nyquist frequency leaves nothing.
-TEST_P(FixedRatioQuality, SweepsAboveTheMixRatesNyquistDoNotFoldBack) {
-    if (!down()) GTEST_SKIP() << "nothing above the output's Nyquist frequency going up";
+INSTANTIATE_TEST_SUITE_P(FileRates, FixedRatioQuality,
+                         testing::Values(Rates{22050}, Rates{48000}, Rates{8000}, Rates{96000},
+                                         Rates{192000}),
+                         rateName);
+
+// Going down, what lies above the mix rate's Nyquist frequency must not fold back into the band.
+class FoldBack : public FixedRatioQuality {};
+
+TEST_P(FoldBack, TonesAboveTheMixRatesNyquistLeaveNothing) {
+    const double nyquist = kMixRate / 2.0, top = source() / 2.0;
+    for (double hz : {1.02 * nyquist, (nyquist + top) / 2, 0.98 * top}) {
+        const Stereo out = resample(fromPhase(source(), 0.7, tonePhase(hz), kLeft, kRight), 0.6);
+        const double left = rms(out, 0, kMixRate / 5, kMixRate / 2);
+        EXPECT_LT(dB(left / (kLeft / std::sqrt(2.0))), kSpuriousDb) << hz << " Hz";
+    }
+}
+
+// A sweep across everything above the mix rate's Nyquist frequency.
+TEST_P(FoldBack, SweepsAboveTheMixRatesNyquistLeaveNothing) {
     const double seconds = 1.0, fade = 0.02;
     const Sweep sweep{0.51 * kMixRate, 0.49 * source(), seconds};
     const auto phase = [&](double t) { return sweep.phase(t); };
@@ -95,9 +100,7 @@ TEST_P(FixedRatioQuality, SweepsAboveTheMixRatesNyquistDoNotFoldBack) {
     EXPECT_LT(dB(left / (kLeft / std::sqrt(2.0))), kSpuriousDb);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileRates, FixedRatioQuality,
-                         testing::Values(Rates{22050}, Rates{48000}, Rates{8000}, Rates{96000},
-                                         Rates{192000}),
-                         rateName);
+INSTANTIATE_TEST_SUITE_P(RatesAboveTheMixRate, FoldBack,
+                         testing::Values(Rates{48000}, Rates{96000}, Rates{192000}), rateName);
 
 } // namespace
