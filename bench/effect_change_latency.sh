@@ -20,6 +20,7 @@ bus=
 source "$root/scripts/services.sh"
 start_sound
 cleanup() {
+  set +e # everything below runs, whatever fails
   [ -n "$audacious" ] && kill -KILL "$audacious" 2>/dev/null && wait "$audacious" 2>/dev/null
   [ -n "$bus" ] && kill "$bus" 2>/dev/null
   rm -rf "$work"

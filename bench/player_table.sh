@@ -33,6 +33,7 @@ source "$root/scripts/services.sh"
 start_sound
 start_display
 cleanup() {
+  set +e # everything below runs, whatever fails
   [ -n "$player" ] && kill -KILL "$player" 2>/dev/null && wait "$player" 2>/dev/null
   [ -n "$audacious" ] && kill -KILL "$audacious" 2>/dev/null && wait "$audacious" 2>/dev/null
   [ -n "$bus" ] && kill "$bus" 2>/dev/null
