@@ -1,8 +1,10 @@
 // The real engine's answers to wrong use: every operation before Init, with dead or made-up
 // handles, with channels that do not exist or play nothing, and the set-up calls after Init. None
 // of them may crash; each fails with the documented code.
-#include "../playback/audio_test_support.h"
 #include "fmod.h"
+#include "offline_engine.h"
+#include "scoped_environment.h"
+#include "synthetic_sources.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,7 @@
 #include <optional>
 #include <string>
 
-using namespace audio_test;
+using namespace testing_support;
 
 namespace {
 
