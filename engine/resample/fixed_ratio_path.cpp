@@ -1,12 +1,13 @@
 #include "resample/fixed_ratio_path.h"
 
+#include "common/failure.h"
+
 #include <soxr.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
-#include <stdexcept>
 
 namespace engine {
 namespace {
@@ -37,9 +38,10 @@ FixedRatioPath::FixedRatioPath(int sourceRate, int mixRate, size_t maxBlockFrame
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     soxr_ = soxr_create(sourceRate, mixRate, 2, &error, nullptr, &quality, &runtime);
+    // The library takes any pair of positive rates: it fails only for want of memory.
     if (error != nullptr || soxr_ == nullptr) {
         soxr_delete(soxr_);
-        throw std::runtime_error(error != nullptr ? error : "resampler");
+        throw Failure(Fault::OutOfMemory);
     }
     warmUp();
 }

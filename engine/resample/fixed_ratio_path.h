@@ -20,7 +20,7 @@ namespace engine {
 
 class FixedRatioPath {
   public:
-    // Throws std::runtime_error when the library refuses the rates, std::bad_alloc.
+    // Throws Failure(OutOfMemory) when the library cannot be set up, std::bad_alloc.
     FixedRatioPath(int sourceRate, int mixRate, size_t maxBlockFrames);
     ~FixedRatioPath();
     FixedRatioPath(const FixedRatioPath &) = delete;

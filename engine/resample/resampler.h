@@ -24,7 +24,7 @@ class Resampler {
     static constexpr size_t kGlideFrames = 512;
     static constexpr size_t kSteerFrames = 512;
 
-    // Throws std::runtime_error when a library refuses the rates, std::bad_alloc.
+    // Throws Failure(OutOfMemory) when the library cannot be set up, std::bad_alloc.
     Resampler(int sourceRate, int mixRate, size_t maxBlockFrames);
 
     // Audio thread: up to `frames` (at most maxBlockFrames) output frames of the source played at

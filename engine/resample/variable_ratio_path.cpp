@@ -1,11 +1,12 @@
 #include "resample/variable_ratio_path.h"
 
+#include "common/failure.h"
+
 #include <samplerate.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
 
 namespace engine {
 namespace {
@@ -27,7 +28,8 @@ VariableRatioPath::VariableRatioPath(size_t maxBlockFrames)
     : input_(kInputFrames * 2), scratch_(kScratchFrames * 2), stash_(maxBlockFrames * 2) {
     int error = 0;
     src_ = src_new(SRC_SINC_FASTEST, 2, &error);
-    if (src_ == nullptr) throw std::runtime_error(src_strerror(error));
+    // With a converter and a channel count it knows, the library fails only for want of memory.
+    require(src_ != nullptr, Fault::OutOfMemory);
 }
 
 VariableRatioPath::~VariableRatioPath() {

@@ -25,7 +25,7 @@ class VariableRatioPath {
     // Source frames before a point that priming there reads.
     static constexpr int64_t kPrimingFrames = 512;
 
-    // Throws std::runtime_error when the library cannot be set up, std::bad_alloc.
+    // Throws Failure(OutOfMemory) when the library cannot be set up, std::bad_alloc.
     explicit VariableRatioPath(size_t maxBlockFrames);
     ~VariableRatioPath();
     VariableRatioPath(const VariableRatioPath &) = delete;

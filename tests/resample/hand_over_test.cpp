@@ -46,10 +46,12 @@ TEST_P(HandOver, BothWaysTheToneRunsOnUnbroken) {
     for (int channel : {0, 1}) {
         const double level = channel == 0 ? 0.5 : 0.25;
         const Fit going = fit(out, channel, goingFrom, fadeEnd, kMixRate, tonePhase(hz));
-        EXPECT_LT(dB(going.residual / (level / std::sqrt(2.0))), kSeamDb) << "channel " << channel;
+        EXPECT_LT(decibels(going.residual / (level / std::sqrt(2.0))), kSeamDb)
+            << "channel " << channel;
         const Fit back =
             fit(out, channel, backFrom, backFrom + 3 * kBlock, kMixRate, tonePhase(hz));
-        EXPECT_LT(dB(back.residual / (level / std::sqrt(2.0))), kSeamDb) << "channel " << channel;
+        EXPECT_LT(decibels(back.residual / (level / std::sqrt(2.0))), kSeamDb)
+            << "channel " << channel;
     }
 }
 

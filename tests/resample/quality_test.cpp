@@ -45,8 +45,9 @@ TEST_P(FixedRatioQuality, TonesInThePassbandKeepTheirLevelAndNothingElseIsAdded)
         for (int channel : {0, 1}) {
             const double level = channel == 0 ? kLeft : kRight;
             const Fit f = fit(out, channel, from, to, kMixRate, tonePhase(hz));
-            EXPECT_NEAR(dB(f.amplitude / level), 0.0, kFlatDb) << hz << " Hz, channel " << channel;
-            EXPECT_LT(dB(f.residual / (level / std::sqrt(2.0))), kSpuriousDb)
+            EXPECT_NEAR(decibels(f.amplitude / level), 0.0, kFlatDb)
+                << hz << " Hz, channel " << channel;
+            EXPECT_LT(decibels(f.residual / (level / std::sqrt(2.0))), kSpuriousDb)
                 << hz << " Hz, channel " << channel;
         }
     }
@@ -67,8 +68,8 @@ TEST_P(FixedRatioQuality, SweepsStayFlatWithoutImages) {
         if (hz < 50) continue;
         ++pieces;
         const Fit f = fit(out, 0, from, from + kPiece, kMixRate, phase, true);
-        EXPECT_NEAR(dB(f.amplitude / kLeft), 0.0, kFlatDb) << hz << " Hz";
-        EXPECT_LT(dB(f.residual / (kLeft / std::sqrt(2.0))), kSpuriousDb) << hz << " Hz";
+        EXPECT_NEAR(decibels(f.amplitude / kLeft), 0.0, kFlatDb) << hz << " Hz";
+        EXPECT_LT(decibels(f.residual / (kLeft / std::sqrt(2.0))), kSpuriousDb) << hz << " Hz";
     }
     EXPECT_GT(pieces, 100);
 }
@@ -85,8 +86,8 @@ TEST_P(FoldBack, TonesAboveTheMixRatesNyquistLeaveNothing) {
     const double nyquist = kMixRate / 2.0, top = source() / 2.0;
     for (double hz : {1.02 * nyquist, (nyquist + top) / 2, 0.98 * top}) {
         const Stereo out = resample(fromPhase(source(), 0.7, tonePhase(hz), kLeft, kRight), 0.6);
-        const double left = rms(out, 0, kMixRate / 5, kMixRate / 2);
-        EXPECT_LT(dB(left / (kLeft / std::sqrt(2.0))), kSpuriousDb) << hz << " Hz";
+        const double left = rms(channel(out, 0, kMixRate / 5, kMixRate / 2));
+        EXPECT_LT(decibels(left / (kLeft / std::sqrt(2.0))), kSpuriousDb) << hz << " Hz";
     }
 }
 
@@ -96,8 +97,8 @@ TEST_P(FoldBack, SweepsAboveTheMixRatesNyquistLeaveNothing) {
     const Sweep sweep{0.51 * kMixRate, 0.49 * source(), seconds};
     const auto phase = [&](double t) { return sweep.phase(t); };
     const Stereo out = resample(fromPhase(source(), seconds, phase, kLeft, kRight, fade), seconds);
-    const double left = rms(out, 0, 0, out.size() / 2);
-    EXPECT_LT(dB(left / (kLeft / std::sqrt(2.0))), kSpuriousDb);
+    const double left = rms(channel(out, 0));
+    EXPECT_LT(decibels(left / (kLeft / std::sqrt(2.0))), kSpuriousDb);
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesAboveTheMixRate, FoldBack,

@@ -3,6 +3,7 @@
 // a known waveform to the output (its level and everything that is not it).
 #pragma once
 
+#include "levels.h"
 #include "resample/resampler.h"
 
 #include <algorithm>
@@ -13,6 +14,10 @@
 #include <vector>
 
 namespace resample_test {
+
+using testing_support::channel;
+using testing_support::decibels;
+using testing_support::rms;
 
 using Stereo = std::vector<float>; // interleaved L R
 constexpr double kPi = std::numbers::pi;
@@ -165,17 +170,6 @@ inline Fit fit(const Stereo &audio, int channel, size_t from, size_t to, int rat
         left += d * d;
     }
     return {std::hypot(c[0], c[1]), std::sqrt(left / static_cast<double>(to - from))};
-}
-
-inline double rms(const Stereo &audio, int channel, size_t from, size_t to) {
-    double sum = 0;
-    for (size_t n = from; n < to; ++n)
-        sum += double(audio[2 * n + channel]) * audio[2 * n + channel];
-    return std::sqrt(sum / static_cast<double>(to - from));
-}
-
-inline double dB(double ratio) {
-    return 20.0 * std::log10(ratio);
 }
 
 } // namespace resample_test

@@ -31,8 +31,8 @@ TEST_P(Pitch, TheToneMovesByTheFrequencyRatio) {
     const Stereo out = render(resampler, from, kMixRate, constant(frequency)).audio;
     ASSERT_EQ(out.size(), 2u * kMixRate);
     const Fit f = fit(out, 0, kMixRate / 10, kMixRate, kMixRate, tonePhase(heard));
-    EXPECT_NEAR(dB(f.amplitude / 0.5), 0.0, 0.5) << heard << " Hz";
-    EXPECT_LT(dB(f.residual / (0.5 / std::sqrt(2.0))), -40.0) << heard << " Hz";
+    EXPECT_NEAR(decibels(f.amplitude / 0.5), 0.0, 0.5) << heard << " Hz";
+    EXPECT_LT(decibels(f.residual / (0.5 / std::sqrt(2.0))), -40.0) << heard << " Hz";
 }
 
 INSTANTIATE_TEST_SUITE_P(
