@@ -75,7 +75,7 @@ bool Mixer::renderBlock(float *out, int frames) noexcept {
         for (auto &slot : slots_) {
             Voice *voice = slot.load(std::memory_order_acquire);
             if (!voice) continue;
-            if (!voice->mixInto(out, scratch_.data(), frames, mixRate_)) starved = true;
+            if (!voice->mixInto(out, scratch_.data(), frames)) starved = true;
             playing = playing || (!voice->finished.load(std::memory_order_relaxed) &&
                                   !voice->paused.load(std::memory_order_relaxed));
         }

@@ -21,6 +21,7 @@ class Mixer {
     static constexpr int kSongSlots = 16;    // internal channels for songs
     static constexpr int kSlots = kMaxChannels + kSongSlots;
     static constexpr int kBlockFrames = 512;
+    static_assert(kBlockFrames <= Voice::kMaxBlockFrames);
 
     Mixer(int mixRate, MixProcessor *effects, SpectrumAnalyzer &analyzer, Reclaimer &reclaimer);
 

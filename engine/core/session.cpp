@@ -97,7 +97,7 @@ int Session::play(Playable &playable, int channel) {
     require(slot >= 0, Fault::NoFreeChannel);
     // Played before: start again from the beginning with a fresh producer.
     auto producer = playable.unplayed ? std::move(playable.unplayed) : playable.open();
-    auto voice = std::make_shared<Voice>(std::move(producer), playable.loop);
+    auto voice = std::make_shared<Voice>(std::move(producer), playable.loop, setup_.mixRate);
     stopSlot(slot);
     startVoice(slot, voice);
     playable.voice = std::move(voice);

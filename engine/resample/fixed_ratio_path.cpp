@@ -11,9 +11,12 @@
 
 namespace engine {
 namespace {
-constexpr size_t kLeadInFrames = 256;
-constexpr size_t kFeedFrames = 1024;
-constexpr int64_t kWarmUpFrames = 176400; // output frames: four seconds
+// Silence given to the library at once while warming up: its queues then pass through every state
+// that blocks of kFeedFrames lead to.
+constexpr size_t kWarmUpFrames = 65536;
+// Room for what one block makes beyond four times its share: going down, the library's last
+// stages hand out some 800 frames at once.
+constexpr size_t kBurstFrames = 2048;
 
 int64_t floorDiv(int64_t a, int64_t b) {
     const int64_t q = a / b;
@@ -25,7 +28,7 @@ int64_t ceilDiv(int64_t a, int64_t b) {
 } // namespace
 
 FixedRatioPath::FixedRatioPath(int sourceRate, int mixRate, size_t maxBlockFrames)
-    : silence_(kFeedFrames * 2, 0.0f), scratch_(kLeadInFrames * 2), stash_(maxBlockFrames * 2) {
+    : block_(kFeedFrames * 2, 0.0f), stash_(maxBlockFrames * 2) {
     const int64_t common = std::gcd<int64_t, int64_t>(sourceRate, mixRate);
     num_ = sourceRate / common;
     den_ = mixRate / common;
@@ -34,6 +37,11 @@ FixedRatioPath::FixedRatioPath(int sourceRate, int mixRate, size_t maxBlockFrame
     // Twice the filter's reach in source frames, with room to spare (checked by the tests at the
     // ratios the player meets, up and down).
     warmUp_ = 256 + 128 * ((num_ + den_ - 1) / den_);
+    // A block makes about kFeedFrames * den / num frames, but the library's last stages hand
+    // theirs out in bursts, going up of some three times that.
+    const auto perBlock =
+        static_cast<size_t>(ceilDiv(static_cast<int64_t>(kFeedFrames) * den_, num_));
+    made_.resize((4 * perBlock + kBurstFrames) * 2);
     soxr_error_t error = nullptr;
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
@@ -46,23 +54,24 @@ FixedRatioPath::FixedRatioPath(int sourceRate, int mixRate, size_t maxBlockFrame
     warmUp();
 }
 
-// libsoxr grows its internal queues a little whenever one fills up before it has been read far
-// enough to be moved back; after a while of calls of every size they stop growing. That while is
-// spent here, on silence, so that rendering never allocates. The silence becomes the past before
-// the source: the path is then aimed at the source's start.
+// All the warm-up's silence in one call (without a count of what was taken, the library takes
+// all of it), then what it made in pieces as large as a block's: every queue has then been as full
+// as blocks ever make it, and rendering never allocates. The silence becomes the past before the
+// source: the path is then aimed at the source's start. Its length puts the start on the output
+// lattice, so that output frame k of a source played from its start lands exactly on its frame k *
+// num / den.
 void FixedRatioPath::warmUp() {
-    std::vector<float> out(stash_.size() * 4);
-    const size_t most = out.size() / 2;
-    uint32_t random = 1;
-    for (int64_t fed = 0; fed < kWarmUpFrames * num_ / den_;) {
-        random = random * 1664525u + 1013904223u; // any spread of sizes will do
-        const size_t wanted = 1 + (random >> 8) % most;
-        const size_t offered = (random & 3) == 0 ? 0 : kFeedFrames;
-        size_t used = 0, made = 0;
-        soxr_process(soxr_, silence_.data(), offered, &used, out.data(), wanted, &made);
-        fed_ += static_cast<int64_t>(used);
+    const auto lead = static_cast<int64_t>(kWarmUpFrames) + warmUp_;
+    const auto frames = static_cast<size_t>(lead + (num_ - lead % num_) % num_ - warmUp_);
+    const std::vector<float> silence(frames * 2, 0.0f);
+    size_t made = 0;
+    soxr_process(soxr_, silence.data(), frames, nullptr, made_.data(), made_.size() / 2, &made);
+    fed_ += static_cast<int64_t>(frames);
+    produced_ += static_cast<int64_t>(made);
+    while (made > 0) {
+        made = 0;
+        soxr_process(soxr_, silence.data(), 0, nullptr, made_.data(), made_.size() / 2, &made);
         produced_ += static_cast<int64_t>(made);
-        fed += static_cast<int64_t>(used);
     }
     aimAt(0.0);
 }
@@ -73,6 +82,7 @@ FixedRatioPath::~FixedRatioPath() {
 
 int64_t FixedRatioPath::aimAt(double time) noexcept {
     stashed_ = 0;
+    madeBegin_ = madeEnd_ = 0; // made before the new point: thrown away anyway
     if (soxr_ == nullptr) {
         cursor_ = std::llround(time);
         origin_ = cursor_ - produced_;
@@ -98,7 +108,6 @@ size_t FixedRatioPath::render(float *stereo, size_t frames, InputWindow &window,
     }
     if (got == frames) return got;
     if (soxr_ == nullptr) return got + copy(stereo + got * 2, frames - got, window, source);
-    if (!discardLeadIn(window, source)) return got;
     return got + generate(stereo + got * 2, frames - got, window, source);
 }
 
@@ -120,53 +129,62 @@ size_t FixedRatioPath::copy(float *stereo, size_t frames, InputWindow &window,
     return n;
 }
 
-bool FixedRatioPath::discardLeadIn(InputWindow &window, ResamplerSource &source) noexcept {
-    while (produced_ < discardUntil_) {
-        const auto wanted =
-            static_cast<size_t>(std::min<int64_t>(discardUntil_ - produced_, kLeadInFrames));
-        if (generate(scratch_.data(), wanted, window, source) < wanted) return false;
-    }
-    return true;
-}
-
 size_t FixedRatioPath::generate(float *stereo, size_t frames, InputWindow &window,
                                 ResamplerSource &source) noexcept {
     size_t got = 0;
     while (got < frames && !ended_) {
-        size_t wanted = frames - got;
-        // Past the source's last frame, silence pushes out what the filter still holds, up to the
-        // output frame where the source ends. (The library's own flush would allocate.)
-        const bool past = window.sourceEnded() && cursor_ >= window.end();
-        if (past) {
-            const int64_t left = ceilDiv(window.end() * den_ - origin_, num_) - produced_;
-            if (left <= 0) {
+        int64_t first = firstMade();
+        if (first < discardUntil_) { // the lead-in before the point aimed at
+            const auto drop =
+                static_cast<size_t>(std::min<int64_t>(discardUntil_ - first, madeLeft()));
+            madeBegin_ += drop;
+            first += static_cast<int64_t>(drop);
+        }
+        size_t n = std::min(madeLeft(), frames - got);
+        if (window.sourceEnded()) {
+            // Nothing from past the source's last frame.
+            const int64_t end = ceilDiv(window.end() * den_ - origin_, num_);
+            if (first >= end) {
                 ended_ = true;
                 break;
             }
-            wanted = std::min<size_t>(wanted, static_cast<size_t>(left));
+            n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), end - first));
         }
-        // Somewhat more than the outputs need; what the library does not take stays ours.
-        const auto feed =
-            std::min<size_t>(kFeedFrames, static_cast<size_t>(wanted * num_ / den_) + 16);
-        size_t held = feed;
-        const float *in = silence_.data();
-        if (!past) {
-            held = std::min(window.ensure(InputWindow::fixedPath, cursor_, feed, source), feed);
-            // A non-null input of length 0 only asks for what the library already holds.
-            if (held > 0) in = window.frame(cursor_);
+        if (n > 0) {
+            std::memcpy(stereo + got * 2, made_.data() + madeBegin_ * 2, n * 2 * sizeof(float));
+            madeBegin_ += n;
+            got += n;
+            continue;
         }
-        size_t used = 0, made = 0;
-        if (soxr_process(soxr_, in, held, &used, stereo + got * 2, wanted, &made) != nullptr) {
-            ended_ = true;
-            break;
-        }
-        fed_ += static_cast<int64_t>(used);
-        cursor_ += static_cast<int64_t>(used);
-        produced_ += static_cast<int64_t>(made);
-        got += made;
-        if (used == 0 && made == 0 && !past) break; // behind for now
+        if (!feed(window, source)) break;
     }
     return got;
+}
+
+bool FixedRatioPath::feed(InputWindow &window, ResamplerSource &source) noexcept {
+    const float *in = block_.data();
+    const size_t held = window.ensure(InputWindow::fixedPath, cursor_, kFeedFrames, source);
+    if (held >= kFeedFrames) {
+        in = window.frame(cursor_);
+    } else if (window.sourceEnded()) {
+        // The source's last frames, then silence, which pushes out what the filter still holds.
+        std::fill(block_.begin(), block_.end(), 0.0f);
+        if (held > 0) std::memcpy(block_.data(), window.frame(cursor_), held * 2 * sizeof(float));
+    } else {
+        return false; // behind for now
+    }
+    size_t used = 0, made = 0;
+    const size_t room = made_.size() / 2;
+    if (soxr_process(soxr_, in, kFeedFrames, &used, made_.data(), room, &made) != nullptr) {
+        ended_ = true;
+        return false;
+    }
+    fed_ += static_cast<int64_t>(used);
+    cursor_ += static_cast<int64_t>(used);
+    produced_ += static_cast<int64_t>(made);
+    madeBegin_ = 0;
+    madeEnd_ = made;
+    return true;
 }
 
 } // namespace engine

@@ -5,6 +5,11 @@
 // being the rate ratio in lowest terms. That lets the path be re-aimed at any point of that
 // lattice without resetting the library (which would allocate): it is simply fed the source again
 // from a little before the point, and what it makes before the point is thrown away.
+//
+// The library grows its internal queues whenever one has to hold more than ever before. It is
+// driven so that this happens only at construction: once warmed up, every call gives it one block
+// of exactly kFeedFrames source frames and takes everything it made, so its queues go through the
+// same few states whatever the caller asks for.
 #pragma once
 
 #include "resample/input_window.h"
@@ -20,6 +25,9 @@ namespace engine {
 
 class FixedRatioPath {
   public:
+    // Source frames in each block given to the library.
+    static constexpr size_t kFeedFrames = 256;
+
     // Throws Failure(OutOfMemory) when the library cannot be set up, std::bad_alloc.
     FixedRatioPath(int sourceRate, int mixRate, size_t maxBlockFrames);
     ~FixedRatioPath();
@@ -28,7 +36,7 @@ class FixedRatioPath {
 
     // The source time of the next output frame, in 1/den() frames.
     int64_t nextTime() const noexcept {
-        const int64_t next = std::max(produced_, discardUntil_) - static_cast<int64_t>(stashed_);
+        const int64_t next = std::max(firstMade(), discardUntil_) - static_cast<int64_t>(stashed_);
         return origin_ + next * num_;
     }
     int64_t den() const noexcept { return den_; }
@@ -54,10 +62,16 @@ class FixedRatioPath {
   private:
     size_t generate(float *stereo, size_t frames, InputWindow &window,
                     ResamplerSource &source) noexcept;
+    // Gives the library the next block of the source (silence past its end) and takes what it
+    // makes. False when the source is behind.
+    bool feed(InputWindow &window, ResamplerSource &source) noexcept;
     size_t copy(float *stereo, size_t frames, InputWindow &window,
                 ResamplerSource &source) noexcept;
-    bool discardLeadIn(InputWindow &window, ResamplerSource &source) noexcept;
     void warmUp();
+    // What the library made and has not been delivered or thrown away: its count, and the index
+    // (counted as produced_) of the first of them.
+    size_t madeLeft() const noexcept { return madeEnd_ - madeBegin_; }
+    int64_t firstMade() const noexcept { return produced_ - static_cast<int64_t>(madeLeft()); }
 
     soxr *soxr_ = nullptr;
     int64_t num_ = 1;
@@ -69,9 +83,10 @@ class FixedRatioPath {
     int64_t cursor_ = 0;   // the next source frame to give it
     int64_t discardUntil_ = 0;
     bool ended_ = false;
-    std::vector<float> silence_; // fed past the source's end; never written
-    std::vector<float> scratch_; // lead-in thrown away
-    std::vector<float> stash_;   // given back by unread, delivered before anything new
+    std::vector<float> block_; // the source's last frames padded with silence, or silence
+    std::vector<float> made_;  // everything the library made in the last call
+    size_t madeBegin_ = 0, madeEnd_ = 0;
+    std::vector<float> stash_; // given back by unread, delivered before anything new
     size_t stashed_ = 0;
 };
 

@@ -7,10 +7,10 @@
 namespace engine {
 namespace {
 // Enough for priming either path where the other one is, whatever either has read ahead; and
-// for the fixed path reading that far ahead of the variable one while they cross (libsoxr reads
-// some 3300 frames ahead at 192 kHz).
-constexpr size_t kHistoryFrames = 8192;
-constexpr size_t kSpreadFrames = 8192;
+// for the fixed path reading that far ahead of the variable one while they cross (at 192 kHz
+// libsoxr holds some 3300 frames, and what it made of up to 3200 more may wait to be played).
+constexpr size_t kHistoryFrames = 16384;
+constexpr size_t kSpreadFrames = 16384;
 constexpr size_t kReadAheadFrames = 1024;
 } // namespace
 

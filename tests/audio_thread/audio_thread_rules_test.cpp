@@ -55,7 +55,7 @@ struct Engine {
     void start(int slot, const std::string &material, bool loop) {
         stop(slot);
         auto voice =
-            std::make_shared<engine::Voice>(testing_support::makeSynthetic(material), loop);
+            std::make_shared<engine::Voice>(testing_support::makeSynthetic(material), loop, kRate);
         voice->decodeAhead(4096);
         voices[slot] = voice;
         mixer.setSlot(slot, voice.get());

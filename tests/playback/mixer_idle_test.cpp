@@ -27,7 +27,7 @@ class MixerIdle : public ::testing::Test {
     std::vector<float> buffer = std::vector<float>(engine::Mixer::kBlockFrames * 2);
 
     engine::Voice &start(int slot, const std::string &material) {
-        voices.push_back(std::make_unique<engine::Voice>(makeSynthetic(material), false));
+        voices.push_back(std::make_unique<engine::Voice>(makeSynthetic(material), false, kRate));
         engine::Voice &voice = *voices.back();
         mixer.setSlot(slot, &voice);
         mixer.noteActivity();
@@ -74,7 +74,7 @@ TEST_F(MixerIdle, EndedPausedOrSystemPausedVoicesLetTheMixRest) {
     };
     for (const Row &row : rows) {
         engine::Mixer mix{kRate, nullptr, analyzer, reclaimer};
-        engine::Voice voice(makeSynthetic("sine:440:44100:8820"), false); // 0.2 s
+        engine::Voice voice(makeSynthetic("sine:440:44100:8820"), false, kRate); // 0.2 s
         mix.setSlot(0, &voice);
         mix.noteActivity();
         row.quieten(mix, voice);
@@ -112,7 +112,7 @@ TEST_F(MixerIdle, AnEffectTailStillHeardKeepsTheMixBusyUntilItFadesOut) {
     // From 0.5 the tail falls 20 dB a second: it reaches -80 dBFS (inaudible) after 3.7 s.
     Ringing tail(std::pow(10.0f, -1.0f / kRate / 2)); // two samples a frame
     engine::Mixer mix{kRate, &tail, analyzer, reclaimer};
-    engine::Voice voice(makeSynthetic("dc:0.5:44100:4410"), false); // 0.1 s
+    engine::Voice voice(makeSynthetic("dc:0.5:44100:4410"), false, kRate); // 0.1 s
     mix.setSlot(0, &voice);
     mix.noteActivity();
     auto renderMsOf = [&](int ms) {

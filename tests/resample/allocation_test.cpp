@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <random>
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define COUNT_ALLOCATIONS 1
@@ -83,6 +84,32 @@ TEST(Allocation, RenderingNeverAllocates) {
                 resampler.render(out.data(), kBlock, source, from);
         });
         EXPECT_TRUE(resampler.ended()) << source;
+        EXPECT_EQ(seen, 0) << source;
+    }
+#endif
+}
+
+TEST(Allocation, RenderingNeverAllocatesUnderRandomSpeedsAndBlockSizes) {
+#ifndef COUNT_ALLOCATIONS
+    GTEST_SKIP() << "the sanitizer owns the allocator";
+#else
+    // As a mixer drives a voice: block sizes as devices ask for them, the frequency mostly at the
+    // source's own rate and sometimes anywhere, pauses in the input.
+    const size_t sizes[] = {512, 441, 64, 300, 1, 512};
+    for (int source : {8000, 11025, 22050, 32000, 44100, 48000, 88200, 96000, 192000}) {
+        engine::Resampler resampler(source, kMixRate, kBlock);
+        BufferSource from(fromPhase(source, 20.0, tonePhase(440)), 900, 1);
+        std::mt19937 random(static_cast<unsigned>(source));
+        std::vector<float> out(kBlock * 2);
+        int frequency = source;
+        const long seen = allocationsDuring([&] {
+            for (int call = 0; call < 6000 && !resampler.ended(); ++call) {
+                if (random() % 40 == 0)
+                    frequency =
+                        random() % 3 == 0 ? source : 50 + static_cast<int>(random() % 200000);
+                resampler.render(out.data(), sizes[random() % 6], frequency, from);
+            }
+        });
         EXPECT_EQ(seen, 0) << source;
     }
 #endif

@@ -53,6 +53,21 @@ TEST_P(FixedRatioQuality, TonesInThePassbandKeepTheirLevelAndNothingElseIsAdded)
     }
 }
 
+// Played from its start, output frame k is the source at its frame k * source / mix rate: the
+// sound is not shifted by a fraction of a frame.
+TEST_P(FixedRatioQuality, TheOutputLandsOnTheSourcesOwnTimeline) {
+    const double hz = 0.1 * lower();
+    const Stereo out = resample(fromPhase(source(), 0.7, tonePhase(hz), kLeft, kRight), 0.6);
+    double inPhase = 0, quadrature = 0;
+    for (size_t n = kMixRate / 5; n < kMixRate / 2; ++n) {
+        const double phase = tonePhase(hz)(static_cast<double>(n) / kMixRate);
+        inPhase += out[2 * n] * std::sin(phase);
+        quadrature += out[2 * n] * std::cos(phase);
+    }
+    const double shiftFrames = std::atan2(quadrature, inPhase) / (2 * kPi * hz) * kMixRate;
+    EXPECT_NEAR(shiftFrames, 0.0, 1e-3);
+}
+
 // Measured piece by piece: each piece is fitted with the sweep's own waveform at that time.
 TEST_P(FixedRatioQuality, SweepsStayFlatWithoutImages) {
     const double seconds = 4.0, fade = 0.02;
