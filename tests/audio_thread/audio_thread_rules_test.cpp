@@ -2,7 +2,7 @@
 // system channel's pause, the effect chain, the spectrum capture, the output gain) nothing on that
 // thread allocates, frees or locks a mutex, even while another thread swaps effect chains, moves
 // every parameter of every unit, starts and stops voices and changes their volume, pan, frequency
-// and pause.
+// and pause, with sources from 8 to 192 kHz.
 #include "allocation_hooks.h"
 #include "common/reclaimer.h"
 #include "core/decode_worker.h"
@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <iterator>
 #include <random>
 #include <thread>
 #include <vector>
@@ -161,9 +162,10 @@ TEST(AudioThreadRules, RenderingNeitherAllocatesNorFreesNorLocksWhileEverythingC
 
     std::mt19937 random(2024);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    const char *const materials[] = {"sine:440:44100:60000", "noise:22050:30000",
-                                     "ramp:48000:50000",     "dc:0.3:8000:3000",
-                                     "sine:1000:96000:9000", "failing:44100:5000"};
+    const char *const materials[] = {"sine:440:44100:60000",   "noise:22050:30000",
+                                     "ramp:48000:50000",       "dc:0.3:8000:3000",
+                                     "sine:1000:96000:9000",   "failing:44100:5000",
+                                     "sine:3000:192000:90000", "noise:11025:20000"};
     const unsigned types[] = {FSOUND_FX_PARAMEQ, FSOUND_FX_CHORUS,      FSOUND_FX_FLANGER,
                               FSOUND_FX_ECHO,    FSOUND_FX_I3DL2REVERB, FSOUND_FX_GARGLE};
     std::vector<std::pair<unsigned, int>> units;
@@ -188,7 +190,8 @@ TEST(AudioThreadRules, RenderingNeitherAllocatesNorFreesNorLocksWhileEverythingC
         const int slot = pick(kChannels);
         switch (pick(6)) {
         case 0:
-            engine.start(slot, materials[pick(6)], pick(2) == 1);
+            engine.start(slot, materials[pick(static_cast<int>(std::size(materials)))],
+                         pick(2) == 1);
             break;
         case 1:
             engine.stop(slot);
