@@ -316,6 +316,9 @@ void TForm1::closeEvent(QCloseEvent *event) {
 
 void TForm1::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
+    // The window system hides a minimised window by itself (spontaneously); only the program's own
+    // hiding of this window takes the background window with it.
+    if (event->spontaneous()) return;
     FormHide(this);
 }
 
