@@ -1,7 +1,8 @@
 // The sound server's default sink as pactl sees it, for tests against the real mixer.
 #pragma once
 
-#include <cstdio>
+#include "shell_command.h"
+
 #include <fcntl.h>
 #include <optional>
 #include <regex>
@@ -11,16 +12,7 @@
 
 namespace shell_tests {
 
-inline std::optional<std::string> runCommand(const std::string &command) {
-    FILE *pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string output;
-    char buffer[256];
-    while (const size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    if (pclose(pipe) != 0) return std::nullopt;
-    return output;
-}
+using testing_support::runCommand;
 
 inline bool soundServerAnswers() {
     return runCommand("pactl info").has_value();
