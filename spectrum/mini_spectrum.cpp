@@ -72,6 +72,9 @@ void TMiniSpectrum::setStyle(TSpectrumStyle style) {
 }
 
 void TMiniSpectrum::setEnabled(bool enabled) {
+    // A frame of the other state waiting for its repaint would show that state instead: the
+    // repaint that the change brings composes a frame of its own.
+    if (enabled != isEnabled()) frameFresh_ = false;
     QWidget::setEnabled(enabled);
     FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), enabled ? -1 : 0);
 }
