@@ -1,9 +1,9 @@
 // The player started as its own process on the real X display, as a user starts it, and its two
-// windows found there with xdotool. The sound server's sink and the snapshot beside the program
-// are shared with every other test that runs the whole program: the player holds them while it
-// runs.
+// windows found there with xdotool. The display, the sound server's sink and the snapshot beside
+// the program are shared with other tests: the player holds them while it runs.
 #pragma once
 
+#include "display_lock.h"
 #include "pulse_sink.h"
 
 #include <QFile>
@@ -100,6 +100,7 @@ class RunningPlayer {
         return {};
     }
 
+    testing_support::DisplayLock display_;
     SinkVolumeGuard sink_; // the program reads and sets the main volume when it activates
 };
 

@@ -22,6 +22,10 @@ struct Step {
     DisplayState after;
 };
 
+void PrintTo(const Step &step, std::ostream *out) {
+    *out << step.name;
+}
+
 std::string focusName() {
     const QWidget *focus = QApplication::focusWidget();
     return focus ? focus->objectName().toStdString() : "(none)";

@@ -19,6 +19,10 @@ struct CaptionCase {
     const char *caption;
 };
 
+void PrintTo(const CaptionCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class Caption : public RealWindowsFixture, public ::testing::WithParamInterface<CaptionCase> {};
 
 TEST_P(Caption, TheWindowManagerSeesTheCaptionExactly) {

@@ -66,6 +66,7 @@ std::optional<std::string> windowTextProperty(unsigned long window, const std::s
 
 void RealWindowsFixture::SetUp() {
     SKIP_WITHOUT_REAL_DISPLAY();
+    display_.emplace();
     PlayerWindowFixture::SetUp();
     ASSERT_EQ(startup, StartupResult::Ok);
     form2->show();
@@ -73,4 +74,13 @@ void RealWindowsFixture::SetUp() {
         return form1->isVisible() && form1->windowHandle()->isExposed() &&
                QApplication::activeWindow() == form1.get();
     })) << "the player window did not come up active";
+}
+
+void RealWindowsFixture::TearDown() {
+    form1.reset();
+    form2.reset();
+    Form1 = nullptr;
+    Form2 = nullptr;
+    QCoreApplication::processEvents();
+    display_.reset();
 }

@@ -4,6 +4,7 @@
 // as a window's title, which pixels reach the screen. Without a display the tests are skipped.
 #pragma once
 
+#include "display_lock.h"
 #include "player_window_fixture.h"
 #include "shell_command.h"
 
@@ -33,9 +34,14 @@ std::optional<std::string> windowTextProperty(unsigned long window, const std::s
 
 class RealWindowsFixture : public PlayerWindowFixture {
   protected:
-    // Builds the windows, shows the background window (which brings the player window in front
-    // of it) and waits until the player window is exposed and active.
+    // Takes the display, builds the windows, shows the background window (which brings the player
+    // window in front of it) and waits until the player window is exposed and active.
     void SetUp() override;
+    // The windows go before the display is given back.
+    void TearDown() override;
+
+  private:
+    std::optional<testing_support::DisplayLock> display_;
 };
 
 #define SKIP_WITHOUT_REAL_DISPLAY()                                                                \
