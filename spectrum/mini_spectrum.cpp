@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -95,7 +96,7 @@ bool TMiniSpectrum::putOnScreen() {
     if (!isVisible()) return false;
     QWindow *window = this->window()->windowHandle();
     if (!window) return false;
-    if (window != screenWindow_ || (screen_ && !screen_->drawsOn(*window))) {
+    if (window != screenWindow_) {
         if (screenWindow_) screenWindow_->removeEventFilter(this);
         screenWindow_ = window;
         screen_ = X11FrameOutput::forWindow(*window);
@@ -132,6 +133,14 @@ bool TMiniSpectrum::eventFilter(QObject *watched, QEvent *event) {
     // Marked for repainting before the window handles its exposure, so that the repaint shows the
     // current frame where the backing store holds an old one.
     if (watched == screenWindow_ && event->type() == QEvent::Expose && screenAhead_) update();
+    // The X window goes away (a new one may follow): the output is made again for the next frame.
+    if (watched == screenWindow_ && event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        screenWindow_->removeEventFilter(this);
+        screenWindow_ = nullptr;
+        screen_.reset();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -63,7 +63,8 @@ std::unique_ptr<X11FrameOutput> X11FrameOutput::forWindow(QWindow &window) {
 }
 
 X11FrameOutput::X11FrameOutput(xcb_connection_t *connection, uint32_t window, uint8_t depth)
-    : connection_(connection), window_(window), gc_(xcb_generate_id(connection)), depth_(depth) {
+    : connection_(connection), window_(window), gc_(xcb_generate_id(connection)), depth_(depth),
+      largestRequest_(uint64_t{xcb_get_maximum_request_length(connection)} * 4) {
     xcb_create_gc(connection_, gc_, window_, 0, nullptr);
 }
 
@@ -74,16 +75,10 @@ X11FrameOutput::~X11FrameOutput() {
     xcb_flush(connection_);
 }
 
-bool X11FrameOutput::drawsOn(const QWindow &window) const {
-    return window.winId() == window_;
-}
-
 bool X11FrameOutput::put(const QImage &image, QPoint at) {
     const auto bytes = static_cast<uint64_t>(image.sizeInBytes());
-    // The request's header is 24 bytes; its length is counted in 4-byte units.
-    if (image.format() != QImage::Format_RGB32 ||
-        (bytes + 24) / 4 > xcb_get_maximum_request_length(connection_))
-        return false;
+    // The request's header is 24 bytes.
+    if (image.format() != QImage::Format_RGB32 || bytes + 24 > largestRequest_) return false;
     xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_,
                   static_cast<uint16_t>(image.width()), static_cast<uint16_t>(image.height()),
                   static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y()), 0, depth_,

@@ -21,9 +21,6 @@ class X11FrameOutput {
     X11FrameOutput(const X11FrameOutput &) = delete;
     X11FrameOutput &operator=(const X11FrameOutput &) = delete;
 
-    // Whether the output still draws on `window`'s current X window.
-    bool drawsOn(const QWindow &window) const;
-
     // Puts `image` (Format_RGB32) with its top-left corner at `at` of the window; false when it is
     // too large for one request. Allocates nothing.
     bool put(const QImage &image, QPoint at);
@@ -35,4 +32,5 @@ class X11FrameOutput {
     uint32_t window_;
     uint32_t gc_;
     uint8_t depth_;
+    uint64_t largestRequest_; // bytes
 };
