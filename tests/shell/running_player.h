@@ -5,6 +5,7 @@
 
 #include "display_lock.h"
 #include "pulse_sink.h"
+#include "test_files.h"
 
 #include <QFile>
 #include <QProcess>
@@ -20,8 +21,8 @@
 namespace shell_tests {
 
 inline bool displayAvailable() {
-    return qEnvironmentVariableIsSet("DISPLAY") && runCommand("xdpyinfo") &&
-           runCommand("command -v xdotool");
+    return qEnvironmentVariableIsSet("DISPLAY") && testing_support::run("xdpyinfo") &&
+           testing_support::run("command -v xdotool");
 }
 
 // Polls `condition` every 100 ms until it holds or `timeout` has passed.
@@ -37,7 +38,7 @@ inline bool waitUntil(const std::function<bool()> &condition,
 
 // Whether the X server shows `window` (mapped, and its ancestors too).
 inline bool isViewable(const std::string &window) {
-    const auto info = runCommand("xwininfo -id " + window);
+    const auto info = testing_support::commandOutput("xwininfo -id " + window);
     return info && info->find("Map State: IsViewable") != std::string::npos;
 }
 
@@ -89,12 +90,13 @@ class RunningPlayer {
   private:
     // The first visible window of the process with the given size ("970x498").
     std::string visibleWindowOfSize(const std::string &size) const {
-        const auto ids = runCommand("xdotool search --all --onlyvisible --pid " +
-                                    std::to_string(process.processId()) + " --name '.*'");
+        const auto ids =
+            testing_support::commandOutput("xdotool search --all --onlyvisible --pid " +
+                                           std::to_string(process.processId()) + " --name '.*'");
         if (!ids) return {};
         std::istringstream lines(*ids);
         for (std::string id; std::getline(lines, id);) {
-            const auto geometry = runCommand("xdotool getwindowgeometry " + id);
+            const auto geometry = testing_support::commandOutput("xdotool getwindowgeometry " + id);
             if (geometry && geometry->find(size) != std::string::npos) return id;
         }
         return {};

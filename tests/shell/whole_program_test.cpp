@@ -10,9 +10,9 @@
 namespace {
 
 using shell_tests::isViewable;
-using shell_tests::runCommand;
 using shell_tests::RunningPlayer;
 using shell_tests::waitUntil;
+using testing_support::run;
 using namespace std::chrono_literals;
 
 #define SKIP_WITHOUT_DISPLAY()                                                                     \
@@ -24,8 +24,8 @@ TEST(WholeProgram, ClosingThePlayerWindowWritesTheSnapshotAndEnds) {
     RunningPlayer player;
     ASSERT_TRUE(player.started()) << "the two windows did not show";
 
-    ASSERT_TRUE(runCommand("xdotool windowactivate --sync " + player.playerWindow +
-                           " key --clearmodifiers alt+F4"));
+    ASSERT_TRUE(run("xdotool windowactivate --sync " + player.playerWindow +
+                    " key --clearmodifiers alt+F4"));
     ASSERT_TRUE(player.endsWithin(30s)) << "the program did not end after its player window closed";
     EXPECT_EQ(player.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player.process.exitCode(), 0);
@@ -40,12 +40,12 @@ TEST(WholeProgram, ClosingThePlayerWindowWritesTheSnapshotAndEnds) {
 
 TEST(WholeProgram, ClosingTheBackgroundWindowEndsTheRunWithoutWritingTheSnapshot) {
     SKIP_WITHOUT_DISPLAY();
-    if (!runCommand("command -v wmctrl")) GTEST_SKIP() << "needs wmctrl";
+    if (!run("command -v wmctrl")) GTEST_SKIP() << "needs wmctrl";
     RunningPlayer player;
     ASSERT_TRUE(player.started()) << "the two windows did not show";
 
     // What a task bar's close command does: ask the window manager to close the window.
-    ASSERT_TRUE(runCommand("wmctrl -i -c " + player.backgroundWindow));
+    ASSERT_TRUE(run("wmctrl -i -c " + player.backgroundWindow));
     ASSERT_TRUE(player.endsWithin(30s)) << "closing the background window did not end the run";
     EXPECT_EQ(player.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player.process.exitCode(), 0);
@@ -58,14 +58,14 @@ TEST(WholeProgram, MinimisingAndRestoringThePlayerWindowKeepsTheBackgroundWindow
     RunningPlayer player;
     ASSERT_TRUE(player.started()) << "the two windows did not show";
 
-    ASSERT_TRUE(runCommand("xdotool windowminimize --sync " + player.playerWindow));
+    ASSERT_TRUE(run("xdotool windowminimize --sync " + player.playerWindow));
     ASSERT_TRUE(waitUntil([&] { return !isViewable(player.playerWindow); }))
         << "the player window did not go away";
     // Give the program time to react to its window going away.
     QThread::msleep(1000);
     EXPECT_TRUE(isViewable(player.backgroundWindow)) << "the background window went with it";
 
-    ASSERT_TRUE(runCommand("xdotool windowactivate --sync " + player.playerWindow));
+    ASSERT_TRUE(run("xdotool windowactivate --sync " + player.playerWindow));
     EXPECT_TRUE(waitUntil([&] { return isViewable(player.playerWindow); }))
         << "the player window did not come back";
     EXPECT_TRUE(waitUntil([&] { return isViewable(player.backgroundWindow); }, 5s))

@@ -99,9 +99,9 @@ TEST_F(AnalyserOnScreen, AfterTheWindowWasAwayTheCurrentFrameShows) {
     fillSpectrum(2);
     tick();
     const std::string window = std::to_string(form1->winId());
-    ASSERT_TRUE(testing_support::runCommand("xdotool windowminimize --sync " + window));
+    ASSERT_TRUE(testing_support::run("xdotool windowminimize --sync " + window));
     processEventsFor(300ms);
-    ASSERT_TRUE(testing_support::runCommand("xdotool windowactivate --sync " + window));
+    ASSERT_TRUE(testing_support::run("xdotool windowactivate --sync " + window));
     ASSERT_TRUE(processEventsUntil([&] { return form1->windowHandle()->isExposed(); }));
     processEventsFor(300ms);
     EXPECT_EQ(onScreen(), spectrum->backBuffer());

@@ -8,9 +8,8 @@
 namespace {
 
 bool displayReachable() {
-    return qEnvironmentVariableIsSet("DISPLAY") && testing_support::runCommand("xdpyinfo") &&
-           testing_support::runCommand("command -v xdotool") &&
-           testing_support::runCommand("command -v xprop");
+    return qEnvironmentVariableIsSet("DISPLAY") && testing_support::run("xdpyinfo") &&
+           testing_support::run("command -v xdotool") && testing_support::run("command -v xprop");
 }
 
 // Chosen before main, so before the test application is made: the test runner sets the offscreen
@@ -44,14 +43,13 @@ void processEventsFor(std::chrono::milliseconds duration) {
 
 bool clickOnScreen(QPoint global) {
     // Without --sync, which waits for ever when the pointer is already there.
-    return testing_support::runCommand("xdotool mousemove " + std::to_string(global.x()) + " " +
-                                       std::to_string(global.y()) + " click 1")
-        .has_value();
+    return testing_support::run("xdotool mousemove " + std::to_string(global.x()) + " " +
+                                std::to_string(global.y()) + " click 1");
 }
 
 std::optional<std::string> windowTextProperty(unsigned long window, const std::string &property) {
     const auto line =
-        testing_support::runCommand("xprop -id " + std::to_string(window) + " " + property);
+        testing_support::commandOutput("xprop -id " + std::to_string(window) + " " + property);
     // "NAME(TYPE) = "value"" when set; "NAME:  not found." when not.
     if (!line) return std::nullopt;
     const auto equals = line->find(" = ");

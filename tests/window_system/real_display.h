@@ -6,7 +6,7 @@
 
 #include "display_lock.h"
 #include "player_window_fixture.h"
-#include "shell_command.h"
+#include "test_files.h"
 
 #include <QPoint>
 

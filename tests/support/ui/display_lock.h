@@ -3,25 +3,17 @@
 // tests run side by side neither cover each other nor take each other's focus and keys.
 #pragma once
 
+#include "file_lock.h"
+
 #include <QByteArray>
 
-#include <fcntl.h>
 #include <string>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace testing_support {
 
-class DisplayLock {
+class DisplayLock : public FileLock {
   public:
-    DisplayLock() : fd_(::open(path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-    }
-    ~DisplayLock() {
-        if (fd_ >= 0) ::close(fd_); // releases the lock
-    }
-    DisplayLock(const DisplayLock &) = delete;
-    DisplayLock &operator=(const DisplayLock &) = delete;
+    DisplayLock() : FileLock(path()) {}
 
   private:
     // One lock per display, so that tests on other displays do not wait for it.
@@ -31,8 +23,6 @@ class DisplayLock {
             if (c == '/' || c == ':') c = '_';
         return "/tmp/velmorinth-display" + display + ".lock";
     }
-
-    int fd_;
 };
 
 } // namespace testing_support
