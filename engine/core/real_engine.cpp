@@ -90,7 +90,6 @@ class RealEngine final : public Engine, private AudioSink {
         fx_.prepare(mixRate, Mixer::kBlockFrames);
         mixer_ =
             std::make_unique<Mixer>(mixRate, fxAllowed() ? &fx_ : nullptr, analyzer_, reclaimer_);
-        mixer_->setOutputGain(outputLeft_, outputRight_);
 
         if (outputType_ != FSOUND_OUTPUT_NOSOUND_NONREALTIME) {
             worker_ = std::make_unique<DecodeWorker>();
@@ -104,6 +103,12 @@ class RealEngine final : public Engine, private AudioSink {
                 mixer_.reset();
                 return fail(FMOD_ERR_INIT);
             }
+        }
+        // Where the system keeps our volume, the engine's own gain stays out of the way.
+        if (output_ && output_->hasStreamVolume()) {
+            mixer_->setOutputGain(65535, 65535);
+        } else {
+            mixer_->setOutputGain(outputLeft_, outputRight_);
         }
         initialised_ = true;
         return true;
@@ -331,7 +336,12 @@ class RealEngine final : public Engine, private AudioSink {
     }
     float *DspGetSpectrum() override { return analyzer_.spectrum(); }
 
+    // With an output whose volume the system keeps (our stream in the sound server), the volume
+    // is that one; otherwise it is the engine's own output gain.
     bool SetOutputVolume(unsigned short left, unsigned short right) override {
+        if (output_ && output_->hasStreamVolume()) {
+            return output_->setStreamVolume({left, right}) || fail(FMOD_ERR_INIT);
+        }
         outputLeft_ = left;
         outputRight_ = right;
         if (mixer_) mixer_->setOutputGain(left, right);
@@ -339,6 +349,13 @@ class RealEngine final : public Engine, private AudioSink {
     }
     bool GetOutputVolume(unsigned short *left, unsigned short *right) override {
         if (!left || !right) return fail(FMOD_ERR_INVALID_PARAM);
+        if (output_ && output_->hasStreamVolume()) {
+            const auto volume = output_->streamVolume();
+            if (!volume) return fail(FMOD_ERR_INIT);
+            *left = volume->left;
+            *right = volume->right;
+            return true;
+        }
         *left = outputLeft_;
         *right = outputRight_;
         return true;

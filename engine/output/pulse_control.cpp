@@ -1,0 +1,258 @@
+#include "output/pulse_control.h"
+
+namespace engine {
+namespace {
+constexpr pa_usec_t kConnectTimeoutUs = 2000000;
+}
+
+ControlConnection::ControlConnection(WakeSignal &lost) : lost_(lost) {}
+
+ControlConnection::~ControlConnection() {
+    disconnect();
+}
+
+bool ControlConnection::connect(bool mayAutospawn, const std::atomic<bool> &stop) {
+    if (!loop_.get()) return false;
+    MainloopLock lock(loop_.get());
+    closeLocked();
+    context_ = pa_context_new(loop_.api(), "Velmorinth");
+    if (!context_) return false;
+    pa_context_set_state_callback(context_, &ControlConnection::onContextState, this);
+    const auto flags = mayAutospawn ? PA_CONTEXT_NOFLAGS : PA_CONTEXT_NOAUTOSPAWN;
+    if (pa_context_connect(context_, nullptr, flags, nullptr) < 0) {
+        closeLocked();
+        return false;
+    }
+    timedOut_.store(false, std::memory_order_relaxed);
+    pa_time_event *timeout = pa_context_rttime_new(context_, pa_rtclock_now() + kConnectTimeoutUs,
+                                                   &ControlConnection::onConnectTimeout, this);
+    for (;;) {
+        const pa_context_state_t state = pa_context_get_state(context_);
+        if (state == PA_CONTEXT_READY) break;
+        if (!PA_CONTEXT_IS_GOOD(state) || timedOut_.load(std::memory_order_relaxed) ||
+            stop.load(std::memory_order_relaxed)) {
+            if (timeout) loop_.api()->time_free(timeout);
+            closeLocked();
+            return false;
+        }
+        pa_threaded_mainloop_wait(loop_.get());
+    }
+    if (timeout) loop_.api()->time_free(timeout);
+    pa_context_set_subscribe_callback(context_, &ControlConnection::onEvent, this);
+    sent(pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr));
+    up_.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+void ControlConnection::follow(uint32_t sinkInput) {
+    if (!loop_.get()) return;
+    MainloopLock lock(loop_.get());
+    sinkInput_.store(sinkInput, std::memory_order_relaxed);
+    if (readyLocked()) {
+        sent(pa_context_get_sink_input_info(context_, sinkInput, &ControlConnection::onFollowedInfo,
+                                            this));
+    }
+}
+
+void ControlConnection::disconnect() {
+    if (!loop_.get()) return;
+    MainloopLock lock(loop_.get());
+    closeLocked();
+}
+
+// With the lock held. Questions still open on the connection get no answer now.
+void ControlConnection::closeLocked() {
+    up_.store(false, std::memory_order_relaxed);
+    sinkInput_.store(PA_INVALID_INDEX, std::memory_order_relaxed);
+    pending_ = {};
+    if (context_) {
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+    giveUpQuestions();
+}
+
+bool ControlConnection::healthy() {
+    if (!loop_.get()) return false;
+    MainloopLock lock(loop_.get());
+    return up_.load(std::memory_order_relaxed) && context_ &&
+           pa_context_get_state(context_) == PA_CONTEXT_READY;
+}
+
+void ControlConnection::interrupt() {
+    if (!loop_.get()) return;
+    MainloopLock lock(loop_.get());
+    pa_threaded_mainloop_signal(loop_.get(), 0);
+}
+
+bool ControlConnection::readyLocked() const {
+    return up_.load(std::memory_order_relaxed) && context_ &&
+           pa_context_get_state(context_) == PA_CONTEXT_READY &&
+           sinkInput_.load(std::memory_order_relaxed) != PA_INVALID_INDEX;
+}
+
+std::optional<SideVolumes> ControlConnection::read() {
+    if (!loop_.get()) return std::nullopt;
+    uint64_t question = 0;
+    {
+        MainloopLock lock(loop_.get());
+        if (!readyLocked() || waiting()) return std::nullopt;
+        if (!sent(pa_context_get_sink_input_info(context_, sinkInput_.load(),
+                                                 &ControlConnection::onAskedInfo, this))) {
+            return std::nullopt;
+        }
+        question = asked();
+    }
+    const auto answer = awaitAnswer(question);
+    if (!answer || !answer->ok) return std::nullopt;
+    return answer->volumes;
+}
+
+bool ControlConnection::write(SideVolumes volumes) {
+    if (!loop_.get()) return false;
+    uint64_t question = 0;
+    bool stalled = false;
+    {
+        MainloopLock lock(loop_.get());
+        if (!readyLocked()) return false;
+        pa_channel_map layout;
+        {
+            std::lock_guard guard(mutex_);
+            layout = layout_;
+        }
+        if (!pa_channel_map_valid(&layout)) pa_channel_map_init_stereo(&layout);
+        const pa_cvolume volume = volumeFor(layout, volumes);
+        // Sent even to a server that has not answered lately: it applies the volume once it
+        // catches up, though this call cannot wait for that.
+        stalled = waiting();
+        if (!sent(pa_context_set_sink_input_volume(context_, sinkInput_.load(), &volume,
+                                                   &ControlConnection::onWritten, this))) {
+            return false;
+        }
+        written_ = volumes;
+        question = asked();
+    }
+    if (stalled) return false;
+    const auto answer = awaitAnswer(question);
+    return answer && answer->ok;
+}
+
+std::optional<SideVolumes> ControlConnection::lastSeen() const {
+    std::lock_guard guard(mutex_);
+    return lastSeen_;
+}
+
+// With the loop's lock held, right after the question went out: its number.
+uint64_t ControlConnection::asked() {
+    std::lock_guard guard(mutex_);
+    return ++questions_;
+}
+
+// An earlier question is still unanswered.
+bool ControlConnection::waiting() const {
+    std::lock_guard guard(mutex_);
+    return answers_ < questions_;
+}
+
+std::optional<ControlConnection::Answer> ControlConnection::awaitAnswer(uint64_t question) {
+    std::unique_lock lock(mutex_);
+    if (!answered_.wait_for(lock, kAnswerTimeout, [&] { return answers_ >= question; })) {
+        return std::nullopt;
+    }
+    return lastAnswer_;
+}
+
+// Loop thread. Answers come in the order the questions went out.
+void ControlConnection::answer(const Answer &answer) {
+    {
+        std::lock_guard guard(mutex_);
+        lastAnswer_ = answer;
+        ++answers_;
+    }
+    answered_.notify_all();
+}
+
+// The connection is gone: every open question fails at once rather than at its time limit.
+void ControlConnection::giveUpQuestions() {
+    {
+        std::lock_guard guard(mutex_);
+        lastAnswer_ = {};
+        answers_ = questions_;
+    }
+    answered_.notify_all();
+}
+
+void ControlConnection::noteVolume(const pa_sink_input_info &info, Answer *into) {
+    const auto sides = sidesOf(info.volume, info.channel_map);
+    if (into) {
+        into->ok = sides.has_value();
+        if (sides) into->volumes = *sides;
+    }
+    if (!sides) return;
+    std::lock_guard guard(mutex_);
+    lastSeen_ = sides;
+    layout_ = info.channel_map;
+}
+
+void ControlConnection::noteFailure(bool failed) {
+    if (failed && up_.exchange(false, std::memory_order_relaxed)) {
+        giveUpQuestions();
+        lost_.raise();
+    }
+    pa_threaded_mainloop_signal(loop_.get(), 0);
+}
+
+void ControlConnection::onContextState(pa_context *context, void *self) {
+    static_cast<ControlConnection *>(self)->noteFailure(
+        !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)));
+}
+
+void ControlConnection::onConnectTimeout(pa_mainloop_api *, pa_time_event *, const struct timeval *,
+                                         void *self) {
+    auto *connection = static_cast<ControlConnection *>(self);
+    connection->timedOut_.store(true, std::memory_order_relaxed);
+    pa_threaded_mainloop_signal(connection->loop_.get(), 0);
+}
+
+// A change of our stream made anywhere (the desktop's mixer, pactl, ourselves): read it again.
+void ControlConnection::onEvent(pa_context *context, pa_subscription_event_type_t type,
+                                uint32_t index, void *self) {
+    auto *connection = static_cast<ControlConnection *>(self);
+    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SINK_INPUT ||
+        (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_CHANGE ||
+        index != connection->sinkInput_.load(std::memory_order_relaxed)) {
+        return;
+    }
+    sent(pa_context_get_sink_input_info(context, index, &ControlConnection::onFollowedInfo, self));
+}
+
+void ControlConnection::onFollowedInfo(pa_context *, const pa_sink_input_info *info, int eol,
+                                       void *self) {
+    if (eol == 0 && info) static_cast<ControlConnection *>(self)->noteVolume(*info, nullptr);
+}
+
+void ControlConnection::onAskedInfo(pa_context *, const pa_sink_input_info *info, int eol,
+                                    void *self) {
+    auto *connection = static_cast<ControlConnection *>(self);
+    if (eol == 0) {
+        if (info) connection->noteVolume(*info, &connection->pending_);
+        return;
+    }
+    // The end of the answer (eol > 0), or the server's refusal (eol < 0: no such stream).
+    connection->answer(eol > 0 ? connection->pending_ : Answer{});
+    connection->pending_ = {};
+}
+
+void ControlConnection::onWritten(pa_context *, int success, void *self) {
+    auto *connection = static_cast<ControlConnection *>(self);
+    if (success) {
+        std::lock_guard guard(connection->mutex_);
+        connection->lastSeen_ = connection->written_;
+    }
+    connection->answer({success != 0, connection->written_});
+}
+
+} // namespace engine
