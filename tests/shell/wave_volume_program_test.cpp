@@ -70,6 +70,12 @@ class RunningPlayer {
     }
 
     bool started() const { return !player_.empty() && !background_.empty(); }
+
+    static std::string hex(const std::string &decimal) {
+        std::ostringstream text;
+        text << "0x" << std::hex << std::stoul(decimal);
+        return text.str();
+    }
     pid_t pid() const { return pid_; }
 
     // Waits until the player window holds the focus (its activation handler has run by then, or
@@ -87,9 +93,17 @@ class RunningPlayer {
     }
 
     // The focus goes to the background window, which passes it on to the player window: the
-    // player window's activation, as a user brings it about.
+    // player window's activation, as a user brings it about. Watched on the window manager's
+    // record of the active window, where both changes show in order; the window manager may skip
+    // the background's turn there, and then it is asked again.
     bool activateThroughTheBackground() {
-        return runCommand("xdotool windowactivate --sync " + background_) && playerActive();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (focusPassesThroughTheBackground()) {
+                QThread::msleep(300); // the program handles the focus it was given
+                return true;
+            }
+        }
+        return false;
     }
 
     // A middle click puts the wave-volume slider's thumb where the pointer is, `x` pixels into it.
@@ -114,6 +128,28 @@ class RunningPlayer {
     }
 
   private:
+    bool focusPassesThroughTheBackground() {
+        QProcess spy;
+        spy.start("xprop", {"-root", "-spy", "_NET_ACTIVE_WINDOW"});
+        if (!spy.waitForStarted(5000) || !spy.waitForReadyRead(5000)) return false;
+        spy.readAll(); // the window active now
+        if (!runCommand("xdotool windowactivate " + background_)) return false;
+        const std::string background = "# " + hex(background_) + "\n";
+        const std::string player = "# " + hex(player_) + "\n";
+        const auto passed = [&](const std::string &seen) {
+            const size_t first = seen.find(background);
+            return first != std::string::npos && seen.find(player, first) != std::string::npos;
+        };
+        std::string seen;
+        for (int round = 0; round < 20 && !passed(seen); ++round) {
+            spy.waitForReadyRead(100);
+            seen += spy.readAll().toStdString();
+        }
+        spy.kill();
+        spy.waitForFinished();
+        return passed(seen);
+    }
+
     std::filesystem::path program_;
     QString snapshot_;
     QProcess process_;
@@ -184,14 +220,14 @@ TEST_F(WaveVolumeProgram, UnbalancedAtTheSlidersAverageStaysAndTheSliderDrivesBo
     EXPECT_EQ(quarter[0], quarter[1]);
     EXPECT_NEAR(quarter[0], 16384, 1);
 
-    // Two pixels into the slider: about 1000 of 65535, both channels about 1.5 %.
-    ASSERT_TRUE(player.middleClickWaveSlider(8));
+    // Two steps of the thumb from the left end: about 1000 of 65535, both channels about 1.5 %.
+    ASSERT_TRUE(player.middleClickWaveSlider(9));
     QThread::msleep(500);
     const std::vector<long> low = volumes();
     const auto slider = player.closeAndReadWaveSlider();
     ASSERT_TRUE(slider) << "the program did not close with its snapshot";
-    EXPECT_GT(*slider, 300);
-    EXPECT_LT(*slider, 2000);
+    EXPECT_GT(*slider, 600);
+    EXPECT_LT(*slider, 1400);
     EXPECT_EQ(low, (std::vector<long>{serverSteps(*slider), serverSteps(*slider)}));
 }
 
