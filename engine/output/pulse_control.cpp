@@ -15,19 +15,20 @@ bool ControlConnection::connect(bool mayAutospawn, const std::atomic<bool> &stop
     if (!loop_.get()) return false;
     MainloopLock lock(loop_.get());
     closeLocked();
-    context_ = pa_context_new(loop_.api(), "Velmorinth");
-    if (!context_) return false;
-    pa_context_set_state_callback(context_, &ControlConnection::onContextState, this);
+    pa_context *context = pa_context_new(loop_.api(), "Velmorinth");
+    if (!context) return false;
+    context_.store(context);
+    pa_context_set_state_callback(context, &ControlConnection::onContextState, this);
     const auto flags = mayAutospawn ? PA_CONTEXT_NOFLAGS : PA_CONTEXT_NOAUTOSPAWN;
-    if (pa_context_connect(context_, nullptr, flags, nullptr) < 0) {
+    if (pa_context_connect(context, nullptr, flags, nullptr) < 0) {
         closeLocked();
         return false;
     }
     timedOut_.store(false, std::memory_order_relaxed);
-    pa_time_event *timeout = pa_context_rttime_new(context_, pa_rtclock_now() + kConnectTimeoutUs,
+    pa_time_event *timeout = pa_context_rttime_new(context, pa_rtclock_now() + kConnectTimeoutUs,
                                                    &ControlConnection::onConnectTimeout, this);
     for (;;) {
-        const pa_context_state_t state = pa_context_get_state(context_);
+        const pa_context_state_t state = pa_context_get_state(context);
         if (state == PA_CONTEXT_READY) break;
         if (!PA_CONTEXT_IS_GOOD(state) || timedOut_.load(std::memory_order_relaxed) ||
             stop.load(std::memory_order_relaxed)) {
@@ -38,8 +39,8 @@ bool ControlConnection::connect(bool mayAutospawn, const std::atomic<bool> &stop
         pa_threaded_mainloop_wait(loop_.get());
     }
     if (timeout) loop_.api()->time_free(timeout);
-    pa_context_set_subscribe_callback(context_, &ControlConnection::onEvent, this);
-    sent(pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr));
+    pa_context_set_subscribe_callback(context, &ControlConnection::onEvent, this);
+    sent(pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr));
     up_.store(true, std::memory_order_relaxed);
     return true;
 }
@@ -49,8 +50,8 @@ void ControlConnection::follow(uint32_t sinkInput) {
     MainloopLock lock(loop_.get());
     sinkInput_.store(sinkInput, std::memory_order_relaxed);
     if (readyLocked()) {
-        sent(pa_context_get_sink_input_info(context_, sinkInput, &ControlConnection::onFollowedInfo,
-                                            this));
+        sent(pa_context_get_sink_input_info(context_.load(), sinkInput,
+                                            &ControlConnection::onFollowedInfo, this));
     }
 }
 
@@ -64,13 +65,11 @@ void ControlConnection::disconnect() {
 void ControlConnection::closeLocked() {
     up_.store(false, std::memory_order_relaxed);
     sinkInput_.store(PA_INVALID_INDEX, std::memory_order_relaxed);
-    pending_ = {};
-    if (context_) {
-        pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        context_ = nullptr;
+    if (pa_context *context = context_.exchange(nullptr)) {
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
     }
     giveUpQuestions();
 }
@@ -78,8 +77,9 @@ void ControlConnection::closeLocked() {
 bool ControlConnection::healthy() {
     if (!loop_.get()) return false;
     MainloopLock lock(loop_.get());
-    return up_.load(std::memory_order_relaxed) && context_ &&
-           pa_context_get_state(context_) == PA_CONTEXT_READY;
+    pa_context *context = context_.load();
+    return up_.load(std::memory_order_relaxed) && context &&
+           pa_context_get_state(context) == PA_CONTEXT_READY;
 }
 
 void ControlConnection::interrupt() {
@@ -89,8 +89,9 @@ void ControlConnection::interrupt() {
 }
 
 bool ControlConnection::readyLocked() const {
-    return up_.load(std::memory_order_relaxed) && context_ &&
-           pa_context_get_state(context_) == PA_CONTEXT_READY &&
+    pa_context *context = context_.load();
+    return up_.load(std::memory_order_relaxed) && context &&
+           pa_context_get_state(context) == PA_CONTEXT_READY &&
            sinkInput_.load(std::memory_order_relaxed) != PA_INVALID_INDEX;
 }
 
@@ -100,7 +101,7 @@ std::optional<SideVolumes> ControlConnection::read() {
     {
         MainloopLock lock(loop_.get());
         if (!readyLocked() || waiting()) return std::nullopt;
-        if (!sent(pa_context_get_sink_input_info(context_, sinkInput_.load(),
+        if (!sent(pa_context_get_sink_input_info(context_.load(), sinkInput_.load(),
                                                  &ControlConnection::onAskedInfo, this))) {
             return std::nullopt;
         }
@@ -122,17 +123,17 @@ bool ControlConnection::write(SideVolumes volumes) {
         {
             std::lock_guard guard(mutex_);
             layout = layout_;
+            // Sent even to a server that has not answered lately: it applies the volume once it
+            // catches up, though this call cannot wait for that.
+            stalled = answers_ < questions_;
+            written_ = volumes;
         }
         if (!pa_channel_map_valid(&layout)) pa_channel_map_init_stereo(&layout);
         const pa_cvolume volume = volumeFor(layout, volumes);
-        // Sent even to a server that has not answered lately: it applies the volume once it
-        // catches up, though this call cannot wait for that.
-        stalled = waiting();
-        if (!sent(pa_context_set_sink_input_volume(context_, sinkInput_.load(), &volume,
+        if (!sent(pa_context_set_sink_input_volume(context_.load(), sinkInput_.load(), &volume,
                                                    &ControlConnection::onWritten, this))) {
             return false;
         }
-        written_ = volumes;
         question = asked();
     }
     if (stalled) return false;
@@ -165,11 +166,13 @@ std::optional<ControlConnection::Answer> ControlConnection::awaitAnswer(uint64_t
     return lastAnswer_;
 }
 
-// Loop thread. Answers come in the order the questions went out.
-void ControlConnection::answer(const Answer &answer) {
+// Loop thread: the answer gathered so far is complete (or, not `complete`, refused). Answers come
+// in the order the questions went out.
+void ControlConnection::finishAnswer(bool complete) {
     {
         std::lock_guard guard(mutex_);
-        lastAnswer_ = answer;
+        lastAnswer_ = complete ? pending_ : Answer{};
+        pending_ = {};
         ++answers_;
     }
     answered_.notify_all();
@@ -179,20 +182,22 @@ void ControlConnection::answer(const Answer &answer) {
 void ControlConnection::giveUpQuestions() {
     {
         std::lock_guard guard(mutex_);
+        pending_ = {};
         lastAnswer_ = {};
         answers_ = questions_;
     }
     answered_.notify_all();
 }
 
-void ControlConnection::noteVolume(const pa_sink_input_info &info, Answer *into) {
+// Loop thread: the server reported our stream; as the answer to a question too, when `asked`.
+void ControlConnection::noteVolume(const pa_sink_input_info &info, bool asked) {
     const auto sides = sidesOf(info.volume, info.channel_map);
-    if (into) {
-        into->ok = sides.has_value();
-        if (sides) into->volumes = *sides;
+    std::lock_guard guard(mutex_);
+    if (asked) {
+        pending_.ok = sides.has_value();
+        if (sides) pending_.volumes = *sides;
     }
     if (!sides) return;
-    std::lock_guard guard(mutex_);
     lastSeen_ = sides;
     layout_ = info.channel_map;
 }
@@ -231,28 +236,28 @@ void ControlConnection::onEvent(pa_context *context, pa_subscription_event_type_
 
 void ControlConnection::onFollowedInfo(pa_context *, const pa_sink_input_info *info, int eol,
                                        void *self) {
-    if (eol == 0 && info) static_cast<ControlConnection *>(self)->noteVolume(*info, nullptr);
+    if (eol == 0 && info) static_cast<ControlConnection *>(self)->noteVolume(*info, false);
 }
 
 void ControlConnection::onAskedInfo(pa_context *, const pa_sink_input_info *info, int eol,
                                     void *self) {
     auto *connection = static_cast<ControlConnection *>(self);
     if (eol == 0) {
-        if (info) connection->noteVolume(*info, &connection->pending_);
+        if (info) connection->noteVolume(*info, true);
         return;
     }
     // The end of the answer (eol > 0), or the server's refusal (eol < 0: no such stream).
-    connection->answer(eol > 0 ? connection->pending_ : Answer{});
-    connection->pending_ = {};
+    connection->finishAnswer(eol > 0);
 }
 
 void ControlConnection::onWritten(pa_context *, int success, void *self) {
     auto *connection = static_cast<ControlConnection *>(self);
-    if (success) {
+    {
         std::lock_guard guard(connection->mutex_);
-        connection->lastSeen_ = connection->written_;
+        connection->pending_ = {success != 0, connection->written_};
+        if (success) connection->lastSeen_ = connection->written_;
     }
-    connection->answer({success != 0, connection->written_});
+    connection->finishAnswer(true);
 }
 
 } // namespace engine

@@ -56,9 +56,9 @@ class ControlConnection {
     uint64_t asked();
     bool waiting() const;
     std::optional<Answer> awaitAnswer(uint64_t question);
-    void answer(const Answer &answer);
+    void finishAnswer(bool complete);
     void giveUpQuestions();
-    void noteVolume(const pa_sink_input_info &info, Answer *into);
+    void noteVolume(const pa_sink_input_info &info, bool asked);
     void noteFailure(bool failed);
 
     static void onContextState(pa_context *context, void *self);
@@ -73,19 +73,20 @@ class ControlConnection {
     WakeSignal &lost_;
     ThreadedMainloop loop_;
 
-    // Under the loop's lock.
-    pa_context *context_ = nullptr;
+    // Under the loop's lock. Atomic all the same: that lock lives in a library the thread
+    // sanitizer does not see into.
+    std::atomic<pa_context *> context_{nullptr};
     std::atomic<bool> up_{false};
     std::atomic<bool> timedOut_{false};
     std::atomic<uint32_t> sinkInput_{PA_INVALID_INDEX};
-    Answer pending_;      // an answer arriving in parts: its entry, then its end
-    SideVolumes written_; // the volume of the last write sent
 
     // Between the loop's thread and the control thread.
     mutable std::mutex mutex_;
     std::condition_variable answered_;
     uint64_t questions_ = 0; // asked so far
     uint64_t answers_ = 0;   // answered (or given up with a lost connection) so far
+    Answer pending_;         // an answer arriving in parts: its entry, then its end
+    SideVolumes written_;    // the volume of the last write sent
     Answer lastAnswer_;
     std::optional<SideVolumes> lastSeen_;
     pa_channel_map layout_{}; // of our stream, as the server last reported it

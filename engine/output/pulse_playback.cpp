@@ -56,16 +56,17 @@ bool PlaybackConnection::connect(const std::optional<SideVolumes> &startVolume, 
     if (!loop_.get()) return false;
     MainloopLock lock(loop_.get());
     closeLocked();
-    context_ = pa_context_new(loop_.api(), "Velmorinth");
-    if (!context_) return false;
-    pa_context_set_state_callback(context_, &PlaybackConnection::onContextState, this);
+    pa_context *context = pa_context_new(loop_.api(), "Velmorinth");
+    if (!context) return false;
+    context_.store(context);
+    pa_context_set_state_callback(context, &PlaybackConnection::onContextState, this);
     const auto flags = mayAutospawn ? PA_CONTEXT_NOFLAGS : PA_CONTEXT_NOAUTOSPAWN;
-    if (pa_context_connect(context_, nullptr, flags, nullptr) < 0) {
+    if (pa_context_connect(context, nullptr, flags, nullptr) < 0) {
         closeLocked();
         return false;
     }
     timedOut_.store(false, std::memory_order_relaxed);
-    pa_time_event *timeout = pa_context_rttime_new(context_, pa_rtclock_now() + kConnectTimeoutUs,
+    pa_time_event *timeout = pa_context_rttime_new(context, pa_rtclock_now() + kConnectTimeoutUs,
                                                    &PlaybackConnection::onConnectTimeout, this);
     const bool ready = waitFor(&PlaybackConnection::contextReady, stop) &&
                        openStream(startVolume) && waitFor(&PlaybackConnection::streamReady, stop);
@@ -74,7 +75,7 @@ bool PlaybackConnection::connect(const std::optional<SideVolumes> &startVolume, 
         closeLocked();
         return false;
     }
-    idleTimer_ = pa_context_rttime_new(context_, pa_rtclock_now() + kIdleCheckUs,
+    idleTimer_ = pa_context_rttime_new(context, pa_rtclock_now() + kIdleCheckUs,
                                        &PlaybackConnection::onIdleCheck, this);
     noteBufferAttr(stream());
     sinkInput_.store(pa_stream_get_index(stream()), std::memory_order_relaxed);
@@ -103,20 +104,20 @@ void PlaybackConnection::closeLocked() {
         pa_stream_disconnect(stream);
         pa_stream_unref(stream);
     }
-    if (context_) {
-        pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        context_ = nullptr;
+    if (pa_context *context = context_.exchange(nullptr)) {
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
     }
 }
 
 bool PlaybackConnection::healthy() {
     if (!loop_.get()) return false;
     MainloopLock lock(loop_.get());
+    pa_context *context = context_.load();
     pa_stream *stream = this->stream();
-    return up_.load(std::memory_order_relaxed) && context_ &&
-           pa_context_get_state(context_) == PA_CONTEXT_READY && stream &&
+    return up_.load(std::memory_order_relaxed) && context &&
+           pa_context_get_state(context) == PA_CONTEXT_READY && stream &&
            pa_stream_get_state(stream) == PA_STREAM_READY;
 }
 
@@ -141,7 +142,7 @@ bool PlaybackConnection::waitFor(bool (PlaybackConnection::*ready)(bool &failed)
 }
 
 bool PlaybackConnection::contextReady(bool &failed) {
-    const pa_context_state_t state = pa_context_get_state(context_);
+    const pa_context_state_t state = pa_context_get_state(context_.load());
     failed = !PA_CONTEXT_IS_GOOD(state);
     return state == PA_CONTEXT_READY;
 }
@@ -157,7 +158,7 @@ bool PlaybackConnection::openStream(const std::optional<SideVolumes> &startVolum
     if (!pa_sample_spec_valid(&format)) return false;
     pa_channel_map stereo;
     pa_channel_map_init_stereo(&stereo);
-    pa_stream *stream = pa_stream_new(context_, "Playback", &format, &stereo);
+    pa_stream *stream = pa_stream_new(context_.load(), "Playback", &format, &stereo);
     if (!stream) return false;
     stream_.store(stream, std::memory_order_release);
     pa_stream_set_state_callback(stream, &PlaybackConnection::onStreamState, this);
@@ -251,7 +252,7 @@ void PlaybackConnection::checkIdle(pa_time_event *event) {
         sent(pa_stream_cork(stream, 1, nullptr, nullptr));
         corked_.store(true, std::memory_order_relaxed);
     }
-    pa_context_rttime_restart(context_, event, pa_rtclock_now() + kIdleCheckUs);
+    pa_context_rttime_restart(context_.load(), event, pa_rtclock_now() + kIdleCheckUs);
 }
 
 // Main loop thread: a connection that was up has failed; the waiting connect() is woken too.

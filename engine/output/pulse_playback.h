@@ -75,7 +75,7 @@ class PlaybackConnection {
     // Touched under the loop's lock only (the loop's own callbacks hold it). Atomic all the same
     // where the audio thread reads them: that lock lives in a library the thread sanitizer does
     // not see into.
-    pa_context *context_ = nullptr;
+    std::atomic<pa_context *> context_{nullptr};
     std::atomic<pa_stream *> stream_{nullptr};
     pa_time_event *idleTimer_ = nullptr;
     std::atomic<bool> up_{false}; // a connection is established; its failure is a loss

@@ -137,7 +137,7 @@ class SdlOutput final : public AudioOutput {
             if (stop_) break;
             if (device_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) closeDevice();
             if (!device_) {
-                restart();
+                openDevice(period_);
                 handled = underruns_.load(std::memory_order_relaxed);
                 continue;
             }
@@ -157,14 +157,6 @@ class SdlOutput final : public AudioOutput {
         device_ = 0;
     }
 
-    // A device that went away may have taken SDL's link to the system with it (its sound server,
-    // say), so SDL's audio starts afresh before the device is opened again.
-    void restart() {
-        if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        sdlStarted_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (sdlStarted_) openDevice(period_);
-    }
-
     AudioSink &sink_;
     const int mixRate_;
     int maxPeriod_ = kFirstPeriodFrames;
@@ -177,8 +169,7 @@ class SdlOutput final : public AudioOutput {
     std::atomic<int> callbacksSinceOpen_{0};
     std::atomic<uint64_t> underruns_{0};
 
-    // Watcher thread and destructor only, never the callback; guards the device and SDL's start.
-    std::mutex mutex_;
+    std::mutex mutex_; // watcher thread and destructor only, never the callback
     std::condition_variable wake_;
     bool stop_ = false;
     std::thread watcher_;
