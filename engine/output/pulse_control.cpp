@@ -1,9 +1,8 @@
 #include "output/pulse_control.h"
 
+#include "output/pulse_connect.h"
+
 namespace engine {
-namespace {
-constexpr pa_usec_t kConnectTimeoutUs = 2000000;
-}
 
 ControlConnection::ControlConnection(WakeSignal &lost) : lost_(lost) {}
 
@@ -15,30 +14,22 @@ bool ControlConnection::connect(bool mayAutospawn, const std::atomic<bool> &stop
     if (!loop_.get()) return false;
     MainloopLock lock(loop_.get());
     closeLocked();
-    pa_context *context = pa_context_new(loop_.api(), "Velmorinth");
+    pa_context *context =
+        startConnecting(loop_, mayAutospawn, &ControlConnection::onContextState, this);
     if (!context) return false;
     context_.store(context);
-    pa_context_set_state_callback(context, &ControlConnection::onContextState, this);
-    const auto flags = mayAutospawn ? PA_CONTEXT_NOFLAGS : PA_CONTEXT_NOAUTOSPAWN;
-    if (pa_context_connect(context, nullptr, flags, nullptr) < 0) {
+    const bool ready = ConnectDeadline(loop_, context)
+                           .wait(
+                               [&](bool &failed) {
+                                   const pa_context_state_t state = pa_context_get_state(context);
+                                   failed = !PA_CONTEXT_IS_GOOD(state);
+                                   return state == PA_CONTEXT_READY;
+                               },
+                               stop);
+    if (!ready) {
         closeLocked();
         return false;
     }
-    timedOut_.store(false, std::memory_order_relaxed);
-    pa_time_event *timeout = pa_context_rttime_new(context, pa_rtclock_now() + kConnectTimeoutUs,
-                                                   &ControlConnection::onConnectTimeout, this);
-    for (;;) {
-        const pa_context_state_t state = pa_context_get_state(context);
-        if (state == PA_CONTEXT_READY) break;
-        if (!PA_CONTEXT_IS_GOOD(state) || timedOut_.load(std::memory_order_relaxed) ||
-            stop.load(std::memory_order_relaxed)) {
-            if (timeout) loop_.api()->time_free(timeout);
-            closeLocked();
-            return false;
-        }
-        pa_threaded_mainloop_wait(loop_.get());
-    }
-    if (timeout) loop_.api()->time_free(timeout);
     pa_context_set_subscribe_callback(context, &ControlConnection::onEvent, this);
     sent(pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr));
     up_.store(true, std::memory_order_relaxed);
@@ -213,13 +204,6 @@ void ControlConnection::noteFailure(bool failed) {
 void ControlConnection::onContextState(pa_context *context, void *self) {
     static_cast<ControlConnection *>(self)->noteFailure(
         !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)));
-}
-
-void ControlConnection::onConnectTimeout(pa_mainloop_api *, pa_time_event *, const struct timeval *,
-                                         void *self) {
-    auto *connection = static_cast<ControlConnection *>(self);
-    connection->timedOut_.store(true, std::memory_order_relaxed);
-    pa_threaded_mainloop_signal(connection->loop_.get(), 0);
 }
 
 // A change of our stream made anywhere (the desktop's mixer, pactl, ourselves): read it again.

@@ -62,8 +62,6 @@ class ControlConnection {
     void noteFailure(bool failed);
 
     static void onContextState(pa_context *context, void *self);
-    static void onConnectTimeout(pa_mainloop_api *, pa_time_event *, const struct timeval *,
-                                 void *self);
     static void onEvent(pa_context *context, pa_subscription_event_type_t type, uint32_t index,
                         void *self);
     static void onFollowedInfo(pa_context *, const pa_sink_input_info *info, int eol, void *self);
@@ -77,7 +75,6 @@ class ControlConnection {
     // sanitizer does not see into.
     std::atomic<pa_context *> context_{nullptr};
     std::atomic<bool> up_{false};
-    std::atomic<bool> timedOut_{false};
     std::atomic<uint32_t> sinkInput_{PA_INVALID_INDEX};
 
     // Between the loop's thread and the control thread.

@@ -4,6 +4,7 @@
 #include "output/pulse_playback.h"
 
 #include "output/flush_denormals.h"
+#include "output/pulse_connect.h"
 
 #include <algorithm>
 #include <sched.h>
@@ -12,7 +13,6 @@ namespace engine {
 namespace {
 
 constexpr int kFirstQueueMs = 40;
-constexpr pa_usec_t kConnectTimeoutUs = 2000000;
 constexpr pa_usec_t kIdleCheckUs = 500000;
 constexpr uint32_t kFrameBytes = 2 * sizeof(float);
 
@@ -56,24 +56,20 @@ bool PlaybackConnection::connect(const std::optional<SideVolumes> &startVolume, 
     if (!loop_.get()) return false;
     MainloopLock lock(loop_.get());
     closeLocked();
-    pa_context *context = pa_context_new(loop_.api(), "Velmorinth");
+    pa_context *context =
+        startConnecting(loop_, mayAutospawn, &PlaybackConnection::onContextState, this);
     if (!context) return false;
     context_.store(context);
-    pa_context_set_state_callback(context, &PlaybackConnection::onContextState, this);
-    const auto flags = mayAutospawn ? PA_CONTEXT_NOFLAGS : PA_CONTEXT_NOAUTOSPAWN;
-    if (pa_context_connect(context, nullptr, flags, nullptr) < 0) {
-        closeLocked();
-        return false;
-    }
-    timedOut_.store(false, std::memory_order_relaxed);
-    pa_time_event *timeout = pa_context_rttime_new(context, pa_rtclock_now() + kConnectTimeoutUs,
-                                                   &PlaybackConnection::onConnectTimeout, this);
-    const bool ready = waitFor(&PlaybackConnection::contextReady, stop) &&
-                       openStream(startVolume) && waitFor(&PlaybackConnection::streamReady, stop);
-    if (timeout) loop_.api()->time_free(timeout);
-    if (!ready) {
-        closeLocked();
-        return false;
+    {
+        ConnectDeadline deadline(loop_, context);
+        const bool ready =
+            deadline.wait([&](bool &failed) { return contextReady(failed); }, stop) &&
+            openStream(startVolume) &&
+            deadline.wait([&](bool &failed) { return streamReady(failed); }, stop);
+        if (!ready) {
+            closeLocked();
+            return false;
+        }
     }
     idleTimer_ = pa_context_rttime_new(context, pa_rtclock_now() + kIdleCheckUs,
                                        &PlaybackConnection::onIdleCheck, this);
@@ -125,20 +121,6 @@ void PlaybackConnection::interrupt() {
     if (!loop_.get()) return;
     MainloopLock lock(loop_.get());
     pa_threaded_mainloop_signal(loop_.get(), 0);
-}
-
-// Called with the lock held: waits until `ready` says yes or failed, time ran out, or `stop`.
-bool PlaybackConnection::waitFor(bool (PlaybackConnection::*ready)(bool &failed),
-                                 const std::atomic<bool> &stop) {
-    for (;;) {
-        bool failed = false;
-        if ((this->*ready)(failed)) return true;
-        if (failed || timedOut_.load(std::memory_order_relaxed) ||
-            stop.load(std::memory_order_relaxed)) {
-            return false;
-        }
-        pa_threaded_mainloop_wait(loop_.get());
-    }
 }
 
 bool PlaybackConnection::contextReady(bool &failed) {
@@ -268,12 +250,6 @@ void PlaybackConnection::onContextState(pa_context *context, void *self) {
 void PlaybackConnection::onStreamState(pa_stream *stream, void *self) {
     static_cast<PlaybackConnection *>(self)->noteFailure(
         !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)));
-}
-void PlaybackConnection::onConnectTimeout(pa_mainloop_api *, pa_time_event *,
-                                          const struct timeval *, void *self) {
-    auto *connection = static_cast<PlaybackConnection *>(self);
-    connection->timedOut_.store(true, std::memory_order_relaxed);
-    pa_threaded_mainloop_signal(connection->loop_.get(), 0);
 }
 void PlaybackConnection::onWrite(pa_stream *stream, size_t bytes, void *self) {
     static_cast<PlaybackConnection *>(self)->fill(stream, bytes);

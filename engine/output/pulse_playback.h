@@ -44,7 +44,6 @@ class PlaybackConnection {
   private:
     pa_stream *stream() const { return stream_.load(std::memory_order_acquire); }
     uint32_t bytesFor(int ms) const;
-    bool waitFor(bool (PlaybackConnection::*ready)(bool &failed), const std::atomic<bool> &stop);
     bool contextReady(bool &failed);
     bool streamReady(bool &failed);
     bool openStream(const std::optional<SideVolumes> &startVolume);
@@ -57,8 +56,6 @@ class PlaybackConnection {
 
     static void onContextState(pa_context *context, void *self);
     static void onStreamState(pa_stream *stream, void *self);
-    static void onConnectTimeout(pa_mainloop_api *, pa_time_event *, const struct timeval *,
-                                 void *self);
     static void onWrite(pa_stream *stream, size_t bytes, void *self);
     static void onUnderflow(pa_stream *stream, void *self);
     static void onBufferAttr(pa_stream *stream, void *self);
@@ -79,7 +76,6 @@ class PlaybackConnection {
     std::atomic<pa_stream *> stream_{nullptr};
     pa_time_event *idleTimer_ = nullptr;
     std::atomic<bool> up_{false}; // a connection is established; its failure is a loss
-    std::atomic<bool> timedOut_{false};
     std::atomic<bool> corked_{false};
     std::atomic<uint32_t> sinkInput_{PA_INVALID_INDEX};
     // What the underflows taught: kept for the next connection.
