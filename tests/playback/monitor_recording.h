@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 extern char **environ;
@@ -87,6 +89,18 @@ inline void expectToneRecorded(const std::string &recorded, double hz, int which
     // the tone must dominate the recording (other programs may share the sink).
     EXPECT_GT(bestAmplitude, 0.02);
     EXPECT_GT(bestAmplitude / (rms(clearest) * std::sqrt(2.0)), 0.5);
+}
+
+// Records the server's sink monitor until 3 s after `since`, and expects the tone in it.
+inline void expectToneWithinThreeSeconds(std::chrono::steady_clock::time_point since, double hz,
+                                         int which = 0) {
+    TempDir dir;
+    const std::string recorded = dir.file("monitor.raw");
+    MonitorRecording recording(recorded);
+    ASSERT_TRUE(recording.started());
+    std::this_thread::sleep_until(since + std::chrono::seconds(3));
+    recording.stop();
+    expectToneRecorded(recorded, hz, which);
 }
 
 } // namespace audio_test

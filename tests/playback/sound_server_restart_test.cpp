@@ -28,18 +28,6 @@ struct EngineClosed {
     ~EngineClosed() { FSOUND_Close(); }
 };
 
-// Records the server's sink monitor for 3 s from `since`, and expects the tone in it.
-void expectToneWithinThreeSeconds(std::chrono::steady_clock::time_point since, double hz,
-                                  int which) {
-    TempDir dir;
-    const std::string recorded = dir.file("monitor.raw");
-    MonitorRecording recording(recorded);
-    ASSERT_TRUE(recording.started());
-    std::this_thread::sleep_until(since + 3s);
-    recording.stop();
-    expectToneRecorded(recorded, hz, which);
-}
-
 TEST(SoundServerRestart, PlaybackGoesOnOnTheRestartedServerAtTheStreamsVolume) {
     if (!soundServerToolsPresent()) GTEST_SKIP() << "needs pulseaudio and parecord";
     PrivateSoundServer server;
