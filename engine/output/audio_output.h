@@ -1,9 +1,5 @@
 // Where the final mix goes in real time. An output calls its sink from its own audio thread until
 // the output object is destroyed.
-//
-// This folder: the sound server's output (pulse_output, over pulse_playback for our stream and
-// pulse_control for its volume, with pulse_volume's scale), the SDL2 fallback (sdl_output), and no
-// device at all (silent_output); default_output picks between the first two.
 #pragma once
 
 #include <cstdint>

@@ -1,22 +1,26 @@
 // Choosing the real-time output: the sound server when one answers, SDL when none does, and a
 // clean, quick initialisation error when neither can play.
-#include "audio_test_support.h"
+#include "fmod.h"
+#include "levels.h"
+#include "offline_engine.h"
+#include "scoped_environment.h"
+#include "synthetic_sources.h"
+#include "temp_dir.h"
+#include "test_files.h"
+#include "tone.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <netinet/in.h>
 #include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
-using namespace audio_test;
+using namespace testing_support;
 
 namespace {
 
@@ -94,7 +98,7 @@ TEST(OutputChoice, WithTheSdlFallbackTheOutputVolumeIsTheEnginesOwnGain) {
     ScopedEnvironment environment;
     environment.set("PULSE_SERVER", "unix:/nonexistent/velmorinth");
     environment.set("SDL_AUDIODRIVER", "disk");
-    environment.set("SDL_DISKAUDIOFILE", device.c_str());
+    environment.set("SDL_DISKAUDIOFILE", device);
     SyntheticSources sources;
     ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
     ASSERT_TRUE(FSOUND_Init(kRate, 32, 0)) << "error " << FSOUND_GetError();
@@ -110,15 +114,12 @@ TEST(OutputChoice, WithTheSdlFallbackTheOutputVolumeIsTheEnginesOwnGain) {
     FSOUND_Close();
     FSOUND_SetOutputVolume(65535, 65535);
 
-    std::ifstream in(device, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> heard(bytes.size() / sizeof(float));
-    std::memcpy(heard.data(), bytes.data(), heard.size() * sizeof(float));
+    const std::vector<float> heard = readFloats(device);
     ASSERT_GT(heard.size(), 2u * kRate / 2) << "the device got less than half a second";
     // The last 0.2 s: well after the start.
     const size_t from = heard.size() / 2 - kRate / 5;
-    const double leftLevel = toneAmplitude(side(heard, 0, from), 440);
-    const double rightLevel = toneAmplitude(side(heard, 1, from), 440);
+    const double leftLevel = toneAmplitude(channel(heard, 0, from), Hz(440), SampleRate(kRate));
+    const double rightLevel = toneAmplitude(channel(heard, 1, from), Hz(440), SampleRate(kRate));
     EXPECT_NEAR(rightLevel, 0.5, 0.01);
     EXPECT_NEAR(leftLevel / rightLevel, 16384 / 65535.0, 0.005);
 }
@@ -135,7 +136,7 @@ TEST(OutputChoice, TerminationSignalStillEndsTheProcessWhileTheOutputRuns) {
     };
     const Row rows[] = {{"default output", nullptr},
                         {"SDL fallback", "unix:/nonexistent/velmorinth"}};
-    const bool serverAnswers = shell("pactl info");
+    const bool serverAnswers = run("pactl info");
     for (const Row &row : rows) {
         if (!row.pulseServer && !serverAnswers) continue; // no sound server to play on here
         EXPECT_EXIT(

@@ -1,24 +1,26 @@
 // End to end through the real default output: the engine plays a tone file on the system's sound
 // server (a PulseAudio null sink in CI), parecord records the sink's monitor, and the tone must be
 // in the recording. Skipped only when no PulseAudio server answers.
-#include "audio_test_support.h"
-#include "engine_stats.h"
+#include "api/engine_stats.h"
+#include "fmod.h"
 #include "monitor_recording.h"
 #include "sound_server_probe.h"
+#include "temp_dir.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-using namespace audio_test;
+using namespace testing_support;
 
 namespace {
 
 TEST(PulseAudioEndToEnd, DefaultOutputPlaysTheFilesToneIntoTheSinkMonitor) {
-    if (!shell("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
+    if (!run("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
     TempDir dir;
     const std::string tone = dir.file("tone.wav");
-    ASSERT_TRUE(shell("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 6 sine 880 vol 0.5"));
+    ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 6 sine 880 vol 0.5"));
     const std::string recorded = dir.file("monitor.raw");
 
     FSOUND_Close();
@@ -60,10 +62,10 @@ bool waitForCorked(bool corked) {
 }
 
 TEST(PulseAudioEndToEnd, QuietOutputRestsAndWakesForTheNextStream) {
-    if (!shell("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
+    if (!run("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
     TempDir dir;
     const std::string tone = dir.file("tone.wav");
-    ASSERT_TRUE(shell("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 2 sine 660 vol 0.5"));
+    ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 2 sine 660 vol 0.5"));
     const std::string recorded = dir.file("monitor.raw");
 
     FSOUND_Close();

@@ -2,10 +2,15 @@
 // crash) and comes back at the same address: the output notices, connects again by itself, and the
 // sound is on the new server's sink within 3 s, at the volume the stream had. Each test runs a
 // server of its own, so killing it disturbs no other test.
-#include "audio_test_support.h"
+#include "fmod.h"
 #include "monitor_recording.h"
+#include "offline_engine.h"
 #include "output/audio_output.h"
 #include "private_sound_server.h"
+#include "scoped_environment.h"
+#include "sound_server_probe.h"
+#include "synthetic_sources.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +19,13 @@
 #include <numbers>
 #include <thread>
 
-using namespace audio_test;
+using namespace testing_support;
 using namespace std::chrono_literals;
 
 namespace {
 
 bool soundServerToolsPresent() {
-    return shell("command -v pulseaudio") && shell("command -v parecord");
+    return run("command -v pulseaudio") && run("command -v parecord");
 }
 
 // Ends the engine before the test's server goes (a failed assertion included).
@@ -46,7 +51,7 @@ TEST(SoundServerRestart, PlaybackGoesOnOnTheRestartedServerAtTheStreamsVolume) {
     ASSERT_TRUE(FSOUND_SetOutputVolume(40000, 20000));
     const long index = ourStreamIndex();
     ASSERT_GE(index, 0);
-    ASSERT_TRUE(shell("pactl set-sink-input-volume " + std::to_string(index) + " 45000 60000"));
+    ASSERT_TRUE(run("pactl set-sink-input-volume " + std::to_string(index) + " 45000 60000"));
     ASSERT_EQ(ourStreamVolumes(), (std::vector<long>{45000, 60000}));
     std::this_thread::sleep_for(500ms); // the server's change event reaches the engine
 

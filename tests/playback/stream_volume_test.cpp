@@ -1,16 +1,18 @@
 // The output volume on a sound server is our stream's own volume there: what the desktop's
 // per-application controls (here pactl) set, the engine reads, and what the engine sets, they
 // show. Against a server of the test's own, so that no other test's stream or sink is touched.
-#include "audio_test_support.h"
+#include "fmod.h"
 #include "private_sound_server.h"
 #include "sound_server_probe.h"
+#include "synthetic_sources.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using namespace audio_test;
+using namespace testing_support;
 
 namespace {
 
@@ -21,7 +23,7 @@ struct EngineClosed {
 class StreamVolume : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!shell("command -v pulseaudio")) GTEST_SKIP() << "needs pulseaudio";
+        if (!run("command -v pulseaudio")) GTEST_SKIP() << "needs pulseaudio";
         ASSERT_TRUE(server.start());
         initEngine();
     }
@@ -34,7 +36,7 @@ class StreamVolume : public ::testing::Test {
         ASSERT_GE(index, 0) << "no stream of ours on the server";
     }
     bool setOutside(const std::string &volumes) {
-        return shell("pactl set-sink-input-volume " + std::to_string(index) + " " + volumes);
+        return run("pactl set-sink-input-volume " + std::to_string(index) + " " + volumes);
     }
 
     PrivateSoundServer server{{"module-stream-restore"}};

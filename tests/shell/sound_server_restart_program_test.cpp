@@ -3,30 +3,32 @@
 // Meanwhile the program shows no message and keeps answering (the player window's activation
 // goes through); once the server is back the file is heard on its sink within 3 s. The server is
 // the test's own, so killing it disturbs no other test.
-#include "../playback/monitor_recording.h"
-#include "../playback/private_sound_server.h"
+#include "monitor_recording.h"
+#include "private_sound_server.h"
 #include "running_player.h"
+#include "temp_dir.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-using namespace audio_test;
+using namespace testing_support;
 
 namespace {
 
 TEST(SoundServerRestartProgram, ThePlayerPlaysOnWithoutAWordWhenTheServerComesBack) {
-    if (!qEnvironmentVariableIsSet("DISPLAY") || !shell("xdpyinfo") || !shell("command -v xdotool"))
+    if (!qEnvironmentVariableIsSet("DISPLAY") || !run("xdpyinfo") || !run("command -v xdotool"))
         GTEST_SKIP() << "needs an X display with xdotool (scripts/services.sh start_display)";
-    if (!shell("command -v pulseaudio") || !shell("command -v parecord"))
+    if (!run("command -v pulseaudio") || !run("command -v parecord"))
         GTEST_SKIP() << "needs pulseaudio and parecord";
     const shell_tests::SinkLock onePlayerOnTheDisplay;
     PrivateSoundServer server;
     ASSERT_TRUE(server.start());
     TempDir dir;
     const std::string tone = dir.file("tone.wav");
-    ASSERT_TRUE(shell("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 30 sine 880 vol 0.5"));
+    ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 30 sine 880 vol 0.5"));
 
     shell_tests::RunningPlayer player;
     ASSERT_TRUE(player.started()) << "the player's windows did not show";

@@ -3,9 +3,9 @@
 // per-application volume (here pactl) shows in the slider at the player window's next activation,
 // and the slider's moves show there. The slider's position is read from the snapshot the program
 // writes when its window is closed.
-#include "../playback/sound_server_probe.h"
 #include "pulse_sink.h"
 #include "running_player.h"
+#include "sound_server_probe.h"
 
 #include <QThread>
 
@@ -35,14 +35,14 @@ class WaveVolumeProgram : public ::testing::Test {
         ASSERT_TRUE(player.started()) << "the player's windows did not show";
         // The first activation has read the volume and set the slider from it.
         ASSERT_TRUE(player.playerActive());
-        index = audio_test::ourStreamIndex(player.pid());
+        index = testing_support::ourStreamIndex(player.pid());
         ASSERT_GE(index, 0) << "the player has no stream in the server";
     }
     bool setOutside(const std::string &volumes) {
         return runCommand("pactl set-sink-input-volume " + std::to_string(index) + " " + volumes)
             .has_value();
     }
-    std::vector<long> volumes() { return audio_test::ourStreamVolumes(player.pid()); }
+    std::vector<long> volumes() { return testing_support::ourStreamVolumes(player.pid()); }
 
     // The program reads and sets the main volume when it activates.
     shell_tests::SinkVolumeGuard sink;

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace audio_test {
+namespace testing_support {
 
 inline std::string commandOutput(const std::string &command) {
     std::string out;
@@ -62,4 +62,4 @@ inline long ourStreamIndex(pid_t pid = getpid()) {
     return std::stol(match[1]);
 }
 
-} // namespace audio_test
+} // namespace testing_support

@@ -2,16 +2,17 @@
 // that a tone dominates some stretch of the recording.
 #pragma once
 
-#include "audio_test_support.h"
+#include "levels.h"
+#include "temp_dir.h"
+#include "test_files.h"
+#include "tone.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <span>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -20,7 +21,9 @@
 
 extern char **environ;
 
-namespace audio_test {
+namespace testing_support {
+
+inline constexpr int kRecordingRate = 44100;
 
 // parecord writing raw stereo float at 44.1 kHz from the default sink's monitor, until stopped.
 class MonitorRecording {
@@ -30,7 +33,7 @@ class MonitorRecording {
                                          "--device=@DEFAULT_MONITOR@",
                                          "--raw",
                                          "--format=float32le",
-                                         "--rate=44100",
+                                         "--rate=" + std::to_string(kRecordingRate),
                                          "--channels=2",
                                          "--latency-msec=20",
                                          path};
@@ -56,35 +59,28 @@ class MonitorRecording {
     pid_t pid_ = -1;
 };
 
-inline std::vector<float> readFloats(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
-}
-
 // The tone must dominate some stretch of ~93 ms of the recording's channel `which` (0 left, 1
 // right): underruns on a loaded machine may leave gaps elsewhere.
 inline void expectToneRecorded(const std::string &recorded, double hz, int which = 0) {
     const auto samples = readFloats(recorded);
     constexpr size_t kWindow = 4096;
     ASSERT_GT(samples.size(), kWindow * 2) << "the recorder captured almost nothing";
-    const auto channel = side(samples, which);
+    const auto side = channel(samples, which);
+    const SampleRate rate(kRecordingRate);
     size_t best = 0;
     double bestAmplitude = 0;
-    for (size_t start = 0; start + kWindow <= channel.size(); start += kWindow / 4) {
+    for (size_t start = 0; start + kWindow <= side.size(); start += kWindow / 4) {
         const double a =
-            toneAmplitude({channel.begin() + start, channel.begin() + start + kWindow}, hz);
+            toneAmplitude(std::span<const float>(side).subspan(start, kWindow), Hz(hz), rate);
         if (a > bestAmplitude) {
             bestAmplitude = a;
             best = start;
         }
     }
-    const std::vector<float> clearest(channel.begin() + best, channel.begin() + best + kWindow);
+    const std::vector<float> clearest(side.begin() + best, side.begin() + best + kWindow);
     // Narrow enough that another test's tone on the same sink (tests may run side by side) is not
     // taken for this one.
-    EXPECT_NEAR(strongestTone(clearest, hz - 150, hz + 150, 5), hz, 10);
+    EXPECT_NEAR(strongestTone(clearest, Hz(hz - 150), Hz(hz + 150), Hz(5), rate), hz, 10);
     // The sink's own volume belongs to the user (and to other tests), so the level is not checked;
     // the tone must dominate the recording (other programs may share the sink).
     EXPECT_GT(bestAmplitude, 0.02);
@@ -103,4 +99,4 @@ inline void expectToneWithinThreeSeconds(std::chrono::steady_clock::time_point s
     expectToneRecorded(recorded, hz, which);
 }
 
-} // namespace audio_test
+} // namespace testing_support

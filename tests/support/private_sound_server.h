@@ -3,8 +3,10 @@
 // share. For its lifetime the process (and every program it starts) talks to this server only.
 #pragma once
 
-#include "audio_test_support.h"
+#include "scoped_environment.h"
 #include "sound_server_probe.h"
+#include "temp_dir.h"
+#include "test_files.h"
 
 #include <chrono>
 #include <csignal>
@@ -18,16 +20,16 @@
 
 extern char **environ;
 
-namespace audio_test {
+namespace testing_support {
 
 class PrivateSoundServer {
   public:
     // `modules`: further modules to load, e.g. "module-stream-restore".
     explicit PrivateSoundServer(std::initializer_list<const char *> modules = {})
         : modules_(modules) {
-        environment_.set("PULSE_RUNTIME_PATH", dir_.file("runtime").c_str());
-        environment_.set("PULSE_STATE_PATH", dir_.file("state").c_str());
-        environment_.set("PULSE_SERVER", ("unix:" + dir_.file("runtime/native")).c_str());
+        environment_.set("PULSE_RUNTIME_PATH", dir_.file("runtime").string());
+        environment_.set("PULSE_STATE_PATH", dir_.file("state").string());
+        environment_.set("PULSE_SERVER", "unix:" + dir_.file("runtime/native").string());
     }
     ~PrivateSoundServer() { kill(); }
     PrivateSoundServer(const PrivateSoundServer &) = delete;
@@ -62,7 +64,7 @@ class PrivateSoundServer {
             return false;
         }
         for (int i = 0; i < 100; ++i) {
-            if (shell("pactl info")) return true;
+            if (run("pactl info")) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
@@ -98,4 +100,4 @@ template <typename Done> bool eventually(Done done) {
     return done();
 }
 
-} // namespace audio_test
+} // namespace testing_support
