@@ -35,6 +35,11 @@ signed char FSOUND_SetMixer(int mixer);
 signed char FSOUND_SetHWND(void *hwnd);
 /* Most audio, in milliseconds, that the engine may keep queued at the output. */
 signed char FSOUND_SetBufferSize(int len_ms);
+/* With FSOUND_OUTPUT_DSOUND the output is the sound server (PulseAudio, or PipeWire's pulse
+ * service), or the default device through SDL2 when no server answers within two seconds. When the
+ * server or the device goes away later, the engine notices, connects again by itself as soon as it
+ * answers, and playback goes on from where the mix stopped (what the server had queued is lost);
+ * nothing is reported. */
 signed char FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned int flags);
 /* Stops the output and releases everything the engine holds. */
 void FSOUND_Close(void);
@@ -86,7 +91,23 @@ signed char FSOUND_DSP_SetActive(FSOUND_DSPUNIT *unit, int active);
  * belongs to the engine and stays valid for the whole run; it changes only inside this call. */
 float *FSOUND_DSP_GetSpectrum(void);
 
-/* Output gain of this program, left and right, 0 (silent) .. 65535 (unity). */
+/* This program's output volume, left and right, 0 (silent) .. 65535 (full).
+ *
+ * With FSOUND_OUTPUT_DSOUND on a sound server (PulseAudio, or PipeWire's pulse service) it is the
+ * volume of this program's stream in the server, the one the desktop's per-application volume
+ * controls show and change; 0 .. 65535 maps linearly onto 0 .. 100 % (PA_VOLUME_NORM), to the
+ * nearest step, and a channel set above 100 % elsewhere reads 65535. Left is the mean of the
+ * stream's left channels, right of its right ones; a write sets every left channel to left, every
+ * right one to right. Both calls ask the server and wait for its answer a bounded time (half a
+ * second at most; a server that has not answered an earlier question is not waited for again);
+ * they fail with FMOD_ERR_INIT when it does not answer in time, or while the server is gone and
+ * the engine waits to reconnect. The stream keeps its volume while it rests between sounds and
+ * across a reconnect: the first stream starts at the server's choice (what it remembers for this
+ * program); once the program has set a volume, a reconnected stream starts at the volume the
+ * server last reported for ours, otherwise the server chooses again.
+ *
+ * With the SDL fallback, FSOUND_OUTPUT_NOSOUND and FSOUND_OUTPUT_NOSOUND_NONREALTIME, and before
+ * FSOUND_Init, it is the engine's own output gain (65535 = unity), kept across FSOUND_Close. */
 signed char FSOUND_SetOutputVolume(unsigned short left, unsigned short right);
 signed char FSOUND_GetOutputVolume(unsigned short *left, unsigned short *right);
 

@@ -192,6 +192,29 @@ TEST_F(MixerRender, OutputVolumeScalesEachSide) {
     EXPECT_EQ(out[101], 0.0f);
 }
 
+// Without a sound server's stream volume the output volume is the engine's own, the program's
+// setting: it outlives FSOUND_Close, and one set while closed is the next run's.
+TEST_F(MixerRender, OutputVolumeOutlivesCloseAndMaySetTheNextRun) {
+    ASSERT_TRUE(engine.ok);
+    const auto restartAndMeasure = [&] {
+        FSOUND_Close();
+        EXPECT_TRUE(FSOUND_Init(kRate, 32, 0)) << "error " << FSOUND_GetError();
+        play("dc:0.5:44100:100000");
+        render(1024);
+        return render(512);
+    };
+    ASSERT_TRUE(FSOUND_SetOutputVolume(65535 / 4, 0));
+    const auto kept = restartAndMeasure();
+    EXPECT_NEAR(kept[100], 0.5 * (16383 / 65535.0), 1e-6);
+    EXPECT_EQ(kept[101], 0.0f);
+
+    FSOUND_Close();
+    ASSERT_TRUE(FSOUND_SetOutputVolume(0, 65535 / 2));
+    const auto next = restartAndMeasure();
+    EXPECT_EQ(next[100], 0.0f);
+    EXPECT_NEAR(next[101], 0.5 * (32767 / 65535.0), 1e-6);
+}
+
 TEST_F(MixerRender, ChannelsAddUpWithoutLimitingBeforeTheDevice) {
     ASSERT_TRUE(engine.ok);
     play("dc:0.75:44100:100000");

@@ -3,96 +3,18 @@
 // in the recording. Skipped only when no PulseAudio server answers.
 #include "api/engine_stats.h"
 #include "fmod.h"
-#include "levels.h"
-#include "offline_engine.h"
+#include "monitor_recording.h"
 #include "sound_server_probe.h"
 #include "temp_dir.h"
 #include "test_files.h"
-#include "tone.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <csignal>
-#include <cstring>
-#include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-
-extern char **environ;
 
 using namespace testing_support;
 
 namespace {
-
-// parecord writing raw stereo float at 44.1 kHz from the default sink's monitor, until stopped.
-class MonitorRecording {
-  public:
-    explicit MonitorRecording(const std::string &path) {
-        std::vector<std::string> args = {"parecord",
-                                         "--device=@DEFAULT_MONITOR@",
-                                         "--raw",
-                                         "--format=float32le",
-                                         "--rate=44100",
-                                         "--channels=2",
-                                         "--latency-msec=20",
-                                         path};
-        std::vector<char *> argv;
-        for (auto &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "parecord", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    }
-    ~MonitorRecording() { stop(); }
-    bool started() const { return pid_ > 0; }
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGINT);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
-
-std::vector<float> readFloats(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
-}
-
-// The tone must dominate some stretch of the recording.
-void expectToneRecorded(const std::string &recorded, double hz) {
-    const auto samples = readFloats(recorded);
-    // Underruns on a loaded machine may leave gaps; the tone must fill some stretch of ~93 ms.
-    constexpr size_t kWindow = 4096;
-    ASSERT_GT(samples.size(), kWindow * 2) << "the recorder captured almost nothing";
-    const auto left = channel(samples, 0);
-    size_t best = 0;
-    double bestAmplitude = 0;
-    for (size_t start = 0; start + kWindow <= left.size(); start += kWindow / 4) {
-        const double a = toneAmplitude(std::span<const float>(left).subspan(start, kWindow), Hz(hz),
-                                       SampleRate(kRate));
-        if (a > bestAmplitude) {
-            bestAmplitude = a;
-            best = start;
-        }
-    }
-    const std::vector<float> clearest(left.begin() + best, left.begin() + best + kWindow);
-    // Narrow enough that another test's tone on the same sink (tests may run side by side) is not
-    // taken for this one.
-    EXPECT_NEAR(strongestTone(clearest, Hz(hz - 150), Hz(hz + 150), Hz(5), SampleRate(kRate)), hz,
-                10);
-    // The sink's own volume belongs to the user (and to other tests), so the level is not checked;
-    // the tone must dominate the recording (other programs may share the sink).
-    EXPECT_GT(bestAmplitude, 0.02);
-    EXPECT_GT(bestAmplitude / (rms(clearest) * std::sqrt(2.0)), 0.5);
-}
 
 TEST(PulseAudioEndToEnd, DefaultOutputPlaysTheFilesToneIntoTheSinkMonitor) {
     if (!run("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
