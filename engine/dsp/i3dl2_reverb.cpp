@@ -25,6 +25,9 @@ constexpr double kMinReverbDelay = 0.005;
 constexpr double kDiffuserMs[2][ReverbUnit::kDiffusers] = {{1.331, 2.137, 3.413, 4.771},
                                                            {1.259, 2.011, 3.307, 4.533}};
 constexpr float kMaxDiffusion = 0.618f;
+// The diffusers' own ring (their -60 dB time) stays within this share of the decay time, or a
+// short decay would take on their tail instead of its own.
+constexpr double kDiffuserRingShare = 0.3;
 
 // Line lengths at Density 100; Density scales them down to about a tenth.
 constexpr double kLineMs[ReverbUnit::kLines] = {31.13, 37.27, 41.93, 47.71,
@@ -34,8 +37,27 @@ constexpr float kOutLeft[ReverbUnit::kLines] = {1, -1, 1, 1, -1, 1, -1, -1};
 constexpr float kOutRight[ReverbUnit::kLines] = {1, 1, -1, 1, 1, -1, -1, -1};
 const float kOutScale = static_cast<float>(1.0 / std::sqrt(8.0));
 
-double densityScale(float density) {
-    return std::min((density / 100.0 + 0.1) * 0.9091, 1.0);
+// Density scales the lines from a tenth of their full length up to it. A short decay also caps
+// them: the longest line holds at most 15 % of the decay time (9 dB per pass), so the tail
+// is built from many passes through the network rather than a few distinct arrivals whose
+// spacing would set the decay's shape.
+constexpr double kLongestLineShareOfDecay = 0.15;
+
+double lineScale(float density, float decayTime) {
+    const double byDensity = std::min((density / 100.0 + 0.1) * 0.9091, 1.0);
+    const double byDecay =
+        kLongestLineShareOfDecay * decayTime * 1000.0 / kLineMs[ReverbUnit::kLines - 1];
+    return std::min(byDensity, byDecay);
+}
+
+// All-pass coefficient for a Diffusion in percent, held down so that the longest diffuser rings
+// (falls by 60 dB) within kDiffuserRingShare of the decay time.
+float diffuserCoefficient(float diffusion, float decayTime) {
+    const double longest = std::max(kDiffuserMs[0][ReverbUnit::kDiffusers - 1],
+                                    kDiffuserMs[1][ReverbUnit::kDiffusers - 1]) /
+                           1000.0;
+    const double limit = std::pow(10.0, -3.0 * longest / (kDiffuserRingShare * decayTime));
+    return static_cast<float>(std::min<double>(kMaxDiffusion * diffusion / 100.0, limit));
 }
 
 // Room gain times a relative level, each in millibels; never above unity.
@@ -85,12 +107,14 @@ ReverbUnit::ReverbUnit(int sampleRate, const ReverbParams &params)
         state_.lateInput[ch].reset(0, fade);
         for (int i = 0; i < kDiffusers; ++i) {
             diffuserDelays_[ch][i] = std::max(1, static_cast<int>(kDiffuserMs[ch][i] * fs / 1000));
-            longestDiffuser = std::max(longestDiffuser, static_cast<size_t>(diffuserDelays_[ch][i]));
+            longestDiffuser =
+                std::max(longestDiffuser, static_cast<size_t>(diffuserDelays_[ch][i]));
         }
     }
     state_.diffusers.allocate(longestDiffuser + 1);
     state_.lines.allocate(static_cast<size_t>(kLineMs[kLines - 1] * fs / 1000.0) + 2);
-    for (auto &tap : state_.lineTaps) tap.reset(1, fade);
+    for (auto &tap : state_.lineTaps)
+        tap.reset(1, fade);
     apply();
     for (int ch = 0; ch < 2; ++ch) {
         for (auto &tap : state_.early[ch])
@@ -113,7 +137,7 @@ void ReverbUnit::apply() noexcept {
     state_.lowPassCoefficient.setTarget(roomLowPass(p.roomHF, p.hfReference, fs), ramp_);
     state_.earlyGain.setTarget(roomGain(p.room, p.reflections) * kEarlyScale, ramp_);
     state_.lateGain.setTarget(roomGain(p.room, p.reverb) * kOutScale, ramp_);
-    state_.diffusion.setTarget(kMaxDiffusion * p.diffusion / 100.0f, ramp_);
+    state_.diffusion.setTarget(diffuserCoefficient(p.diffusion, p.decayTime), ramp_);
 
     const double first = p.reflectionsDelay * fs;
     const double window = std::max<double>(p.reverbDelay, kMinReverbDelay) * fs;
@@ -123,7 +147,7 @@ void ReverbUnit::apply() noexcept {
                 static_cast<int>(std::floor(first + window * kEarlyPosition[ch][i])));
         state_.lateInput[ch].setTarget(static_cast<int>(std::floor(first + window)));
     }
-    const double scale = densityScale(p.density);
+    const double scale = lineScale(p.density, p.decayTime);
     for (int i = 0; i < kLines; ++i)
         lineLengths_[i] =
             std::max(1, static_cast<int>(std::lround(kLineMs[i] * scale * fs / 1000)));
@@ -238,7 +262,8 @@ template <bool Moving> void ReverbUnit::run(float *stereo, int frames) noexcept 
             earlyDelay[ch][i] = static_cast<size_t>(s.early[ch][i].current());
         lateDelay[ch] = static_cast<size_t>(s.lateInput[ch].current());
     }
-    for (int i = 0; i < kLines; ++i) lineDelay[i] = static_cast<size_t>(s.lineTaps[i].current());
+    for (int i = 0; i < kLines; ++i)
+        lineDelay[i] = static_cast<size_t>(s.lineTaps[i].current());
     float a = s.lowPassCoefficient.value(), earlyGain = s.earlyGain.value(),
           lateGain = s.lateGain.value(), g = s.diffusion.value();
     const float inputGain = s.inputGain;
@@ -313,7 +338,8 @@ template <bool Moving> void ReverbUnit::run(float *stereo, int frames) noexcept 
         frame[1] += earlyGain * early[1] + lateGain * outRight;
     }
     // Subnormals are flushed by the caller's FTZ mode; these keep silence exactly silent anyway.
-    for (int ch = 0; ch < 2; ++ch) s.lowPass[ch] = flushTiny(s.lowPass[ch]);
+    for (int ch = 0; ch < 2; ++ch)
+        s.lowPass[ch] = flushTiny(s.lowPass[ch]);
     for (int i = 0; i < kLines; ++i) {
         sh.z1[i] = flushTiny(sh.z1[i]);
         sh.z2[i] = flushTiny(sh.z2[i]);

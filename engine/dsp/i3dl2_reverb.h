@@ -7,8 +7,9 @@
 // channel into a feedback delay network of eight lines mixed by an 8x8 Hadamard matrix. Each line
 // ends in a shelving filter whose gains give a -60 dB decay after DecayTime below HFReference and
 // after DecayTime * DecayHFRatio above it. Density scales the line lengths (the buffers hold the
-// longest, so no tap ever wraps); Diffusion sets the diffusers' coefficient. RoomRolloffFactor
-// only matters for 3D sources and is ignored.
+// longest, so no tap ever wraps); Diffusion sets the diffusers' coefficient. Short decay times
+// shorten the lines and hold the diffusers' ring down, so the tail keeps the set decay rate.
+// RoomRolloffFactor only matters for 3D sources and is ignored.
 #pragma once
 
 #include "dsp/dsp_primitives.h"
