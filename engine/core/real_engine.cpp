@@ -357,7 +357,7 @@ class RealEngine final : public Engine, private AudioSink {
             for (auto &voice : slotVoices_) {
                 if (voice) voice->decodeAhead(Voice::kRingFrames);
             }
-            mixer_->render(buffer + static_cast<ptrdiff_t>(done) * 2, n, false);
+            mixer_->render(buffer + static_cast<ptrdiff_t>(done) * 2, n);
             done += n;
         }
         return true;
@@ -370,7 +370,7 @@ class RealEngine final : public Engine, private AudioSink {
 
   private:
     void renderAudio(float *stereo, int frames) noexcept override {
-        mixer_->render(stereo, frames, true);
+        mixer_->render(stereo, frames);
     }
     bool idle() const noexcept override { return mixer_->idle(); }
     // Something starts or resumes: an output resting while all was quiet must ask for audio again.

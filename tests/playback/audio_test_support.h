@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/source_factory.h"
+#include "dsp/peak_limiter.h"
 #include "fmod.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,8 @@ struct SyntheticSources {
 // ---- Engine session ---------------------------------------------------------------------------
 
 inline constexpr int kRate = 44100;
+// What the engine renders lags the mix by the output limiter's look-ahead.
+inline constexpr int kLookAhead = engine::PeakLimiter::lookAheadFrames(kRate);
 
 // An initialised offline engine; closes it again at the end.
 class OfflineEngine {
