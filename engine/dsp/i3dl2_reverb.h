@@ -27,16 +27,17 @@ class ReverbUnit final : public ParamUnit<ReverbParams> {
     void process(float *stereo, int frames) noexcept override;
     void takeOver(FxUnit &previous) noexcept override;
 
+    // Damping shelves of the eight lines, side by side so they can run together. Double
+    // precision: at a low HF reference the poles sit very close to the unit circle.
+    struct Shelves {
+        double b0[kLines] = {}, b1[kLines] = {}, b2[kLines] = {}, a1[kLines] = {}, a2[kLines] = {};
+        double z1[kLines] = {}, z2[kLines] = {};
+    };
+
   private:
     struct Decay {
         float logTime = 0, hfRatio = 1, logReference = 0;
         bool operator==(const Decay &) const = default;
-    };
-    // Damping shelves of the eight lines, side by side so the compiler can run them together.
-    // Double precision: at a low HF reference the poles sit very close to the unit circle.
-    struct Shelves {
-        double b0[kLines] = {}, b1[kLines] = {}, b2[kLines] = {}, a1[kLines] = {}, a2[kLines] = {};
-        double z1[kLines] = {}, z2[kLines] = {};
     };
     struct State {
         float lowPass[2] = {};
@@ -57,6 +58,9 @@ class ReverbUnit final : public ParamUnit<ReverbParams> {
     bool stepLineLengths() noexcept;
     bool moving() const noexcept;
     template <bool Moving> void run(float *stereo, int frames) noexcept;
+    bool chunkFits() const noexcept;
+    void runChunk(float *stereo) noexcept;
+    void flushState() noexcept;
 
     int sampleRate_;
     int ramp_;

@@ -194,3 +194,52 @@ TEST(I3dl2Reverb, DryPassesAtUnityAndRolloffChangesNothing) {
     render(rolloff, b);
     EXPECT_EQ(a, b);
 }
+
+TEST(I3dl2Reverb, BlockSizeDoesNotChangeTheSound) {
+    // Long blocks run a whole chunk stage by stage, odd ones sample by sample: the same numbers
+    // must come out, at the player's settings and at corners that stretch the network.
+    const struct {
+        const char *what;
+        Reverb p;
+    } cases[] = {
+        {"start values", Reverb{}},
+        {"short and sparse",
+         [] {
+             Reverb p;
+             p.decayTime = 0.1f;
+             p.density = 0;
+             p.diffusion = 30;
+             p.roomHF = -3000;
+             p.hfReference = 20;
+             return p;
+         }()},
+        {"long and bright",
+         [] {
+             Reverb p;
+             p.decayTime = 20;
+             p.decayHFRatio = 2;
+             p.reflections = 1000;
+             p.reflectionsDelay = 0;
+             p.reverb = 2000;
+             p.reverbDelay = 0;
+             return p;
+         }()},
+    };
+    const Stereo in = whiteNoise(1.0);
+    for (const auto &c : cases) {
+        Stereo outputs[2];
+        const int blocks[2] = {1024, 31};
+        for (int which = 0; which < 2; ++which) {
+            Rig rig(kRate, blocks[which]);
+            const Reverb &p = c.p;
+            rig.fx.setI3DL2Reverb(rig.only(kReverb), p.room, p.roomHF, p.rolloff, p.decayTime,
+                                  p.decayHFRatio, p.reflections, p.reflectionsDelay, p.reverb,
+                                  p.reverbDelay, p.diffusion, p.density, p.hfReference);
+            rig.publish();
+            outputs[which] = in;
+            rig.render(outputs[which]);
+        }
+        EXPECT_EQ(outputs[0], outputs[1]) << c.what;
+        EXPECT_NE(outputs[0], in) << c.what;
+    }
+}
