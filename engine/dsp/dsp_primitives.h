@@ -63,6 +63,20 @@ class DelayLine {
     void write(float v) { buf_[pos_] = v; }
     void advance() { pos_ = (pos_ + 1) & mask_; }
 
+    // The next n samples at once (n at most the length), as DelayBank's spans.
+    void readSpan(size_t delay, int n, float *out) const {
+        const size_t at = (pos_ - delay) & mask_;
+        const size_t first = std::min(static_cast<size_t>(n), buf_.size() - at);
+        std::copy_n(buf_.data() + at, first, out);
+        std::copy_n(buf_.data(), static_cast<size_t>(n) - first, out + first);
+    }
+    void writeSpan(const float *in, int n) {
+        const size_t first = std::min(static_cast<size_t>(n), buf_.size() - pos_);
+        std::copy_n(in, first, buf_.data() + pos_);
+        std::copy_n(in + first, static_cast<size_t>(n) - first, buf_.data());
+    }
+    void advance(int n) { pos_ = (pos_ + static_cast<size_t>(n)) & mask_; }
+
   private:
     std::vector<float> buf_;
     size_t mask_ = 0;

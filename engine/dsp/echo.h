@@ -32,6 +32,8 @@ class EchoUnit final : public ParamUnit<EchoParams> {
     };
     void apply() noexcept;
     float readTap(int channel) noexcept;
+    bool steady() const noexcept;
+    void runChunk(float *stereo) noexcept;
 
     int sampleRate_;
     int ramp_;

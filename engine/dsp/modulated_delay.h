@@ -28,6 +28,8 @@ class ModulatedDelayUnit final : public ParamUnit<ModDelayParams> {
     void apply() noexcept;
     float lfoAt(int channel, double phase) const noexcept;
     template <bool Flanger> void run(float *stereo, int frames) noexcept;
+    bool silentWet() const noexcept;
+    template <bool Flanger> void fill(float *stereo, int frames) noexcept;
 
     bool flanger_;
     int sampleRate_;

@@ -52,6 +52,10 @@ void ParamEqUnit::takeOver(FxUnit &previous) noexcept {
 void ParamEqUnit::process(float *stereo, int frames) noexcept {
     if (takeParams() || applyPending_) apply();
     applyPending_ = false;
+    if (frames > 0 && state_.rampLeft == 0 && state_.now.gainDb == 0.0) {
+        passThrough(stereo, frames);
+        return;
+    }
     for (int start = 0; start < frames; start += kChunk) {
         const int len = std::min(kChunk, frames - start);
         float *chunk = stereo + 2 * start;

@@ -290,6 +290,51 @@ TEST(FxChain, LongBuffersAreSplitIntoBlocks) {
     EXPECT_EQ(whole, pieces);
 }
 
+TEST(FxChain, SteadyUnitsSoundTheSameAtAnyBlockSize) {
+    // Long blocks run whole chunks stage by stage, odd ones sample by sample: the same numbers
+    // must come out, at the player's start values and at corners that stretch each unit.
+    using Setter = std::function<void(engine::FxSystem &, int)>;
+    const struct {
+        const char *what;
+        unsigned type;
+        Setter set;
+    } cases[] = {
+        {"reverb at the player's start values", kReverb,
+         [](auto &fx, int id) {
+             fx.setI3DL2Reverb(id, -1000, 0, 0, 1.49f, 0.83f, -2602, 0.007f, 200, 0.011f, 100, 100,
+                               5000);
+         }},
+        {"short sparse dark reverb", kReverb,
+         [](auto &fx, int id) {
+             fx.setI3DL2Reverb(id, -1000, -3000, 0, 0.1f, 0.5f, -2602, 0.007f, 200, 0.011f, 30, 0,
+                               20);
+         }},
+        {"long bright reverb without delays", kReverb,
+         [](auto &fx, int id) {
+             fx.setI3DL2Reverb(id, 0, 0, 0, 20, 2, 1000, 0, 2000, 0, 100, 100, 20000);
+         }},
+        {"echo", kEcho, [](auto &fx, int id) { fx.setEcho(id, 50, 50, 500, 500, 0); }},
+        {"ping-pong echo at the shortest and longest delays", kEcho,
+         [](auto &fx, int id) { fx.setEcho(id, 70, 90, 1, 2000, 1); }},
+        {"eq band", kEq, [](auto &fx, int id) { fx.setParamEQ(id, 1000, 12, 6); }},
+        {"gargle", kGargle, [](auto &fx, int id) { fx.setGargle(id, 7, 0); }},
+    };
+    const Stereo in = whiteNoise(1.0);
+    for (const auto &c : cases) {
+        Stereo outputs[2];
+        const int blocks[2] = {1024, 31};
+        for (int which = 0; which < 2; ++which) {
+            Rig rig;
+            c.set(rig.fx, rig.only(c.type));
+            rig.publish();
+            outputs[which] = in;
+            rig.render(outputs[which], blocks[which]);
+        }
+        EXPECT_EQ(outputs[0], outputs[1]) << c.what;
+        EXPECT_NE(outputs[0], in) << c.what;
+    }
+}
+
 TEST(FxChain, FreshUnitsHoldTheDocumentedDefaults) {
     using Setter = std::function<void(engine::FxSystem &, int)>;
     const struct {
