@@ -3,10 +3,11 @@
 // a peak arrives, so no sample leaves above the ceiling (one 16-bit step below full scale) and
 // nothing is clipped. A mix that stays at or below the ceiling passes bit for bit, only delayed.
 //
-// Per frame: the gain the frame needs (ceiling / peak, at most 1) -> the least of those over the
-// look-ahead and hold window -> a release follower that drops at once and rises slowly -> a moving
-// average over the look-ahead, whose ramp down starts early enough to meet the frame in time.
-// Every term of that average is at most the delayed frame's own need, so the average is too.
+// Per group of eight frames: the gain the group needs (ceiling / peak, at most 1). Per frame: the
+// least need over the look-ahead and hold window -> a release follower that drops at once and
+// rises slowly -> a moving average over the look-ahead, whose ramp down starts early enough to
+// meet the frame in time. Every term of that average is at most the delayed frame's own need, so
+// the average is too.
 #pragma once
 
 #include <cstddef>
@@ -37,17 +38,20 @@ class PeakLimiter {
         double gain;
     };
     // Least gain needed over the last holdFrames_ frames, in a ring used as a monotonic queue.
-    double pushNeed(double gain) noexcept;
+    double pushNeed(double gain, int frames) noexcept;
     bool resting() const noexcept;
+    void passDelayed(float *stereo, int frames) noexcept;
 
     int lookAhead_;  // delay in frames, and the moving average's length less one
     int holdFrames_; // window of the least need
     double release_; // per-frame step of the follower towards a higher need
 
-    std::vector<float> delay_; // lookAhead_ stereo frames
+    std::vector<float> delay_; // lookAhead_ stereo frames, the oldest at delayPos_
+    std::vector<float> spare_; // as long as delay_
     int delayPos_ = 0;
 
-    std::vector<Need> needs_;
+    std::vector<Need> needs_; // a power of two long
+    size_t needMask_;
     size_t needFront_ = 0, needCount_ = 0;
     int64_t frame_ = 0;
 
