@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace engine {
 
 EchoUnit::EchoUnit(int sampleRate, const EchoParams &params)
-    : ParamUnit(FxType::Echo, params), sampleRate_(sampleRate), ramp_(rampFrames(sampleRate)),
+    : EffectUnit(FxType::Echo, params), sampleRate_(sampleRate), ramp_(rampFrames(sampleRate)),
       fade_(tapFadeFrames(sampleRate)) {
     const size_t longest = static_cast<size_t>(2.0 * sampleRate) + 1;
     for (auto &line : state_.lines)
@@ -37,22 +36,17 @@ void EchoUnit::apply() noexcept {
 float EchoUnit::readTap(int channel) noexcept {
     TapFade &t = state_.taps[channel];
     const Tap &target = targets_[channel];
-    if (t.left == 0) {
+    if (!t.fade.running()) {
         if (target.line == t.current.line && target.delay == t.current.delay)
             return state_.lines[t.current.line].read(static_cast<size_t>(t.current.delay));
         t.next = target;
-        t.left = fade_;
+        t.fade.start(fade_);
     }
-    const float mix = static_cast<float>(fade_ - t.left + 1) / static_cast<float>(fade_);
+    const float mix = t.fade.next();
     const float a = state_.lines[t.current.line].read(static_cast<size_t>(t.current.delay));
     const float b = state_.lines[t.next.line].read(static_cast<size_t>(t.next.delay));
-    if (--t.left == 0) t.current = t.next;
-    return a + (b - a) * mix;
-}
-
-void EchoUnit::takeOver(FxUnit &previous) noexcept {
-    std::swap(state_, static_cast<EchoUnit &>(previous).state_);
-    applyPending_ = true;
+    if (!t.fade.running()) t.current = t.next;
+    return between(a, b, mix);
 }
 
 namespace {
@@ -66,7 +60,7 @@ bool EchoUnit::steady() const noexcept {
     if (s.wet.ramping() || s.feedback.ramping() || s.inputGain.ramping()) return false;
     for (int ch = 0; ch < 2; ++ch) {
         const TapFade &t = s.taps[ch];
-        if (t.left != 0 || t.current.line != targets_[ch].line ||
+        if (t.fade.running() || t.current.line != targets_[ch].line ||
             t.current.delay != targets_[ch].delay || t.current.delay < kChunk)
             return false;
     }
@@ -96,9 +90,7 @@ void EchoUnit::runChunk(float *stereo) noexcept {
     }
 }
 
-void EchoUnit::process(float *stereo, int frames) noexcept {
-    if (takeParams() || applyPending_) apply();
-    applyPending_ = false;
+void EchoUnit::render(float *stereo, int frames) noexcept {
     for (int n = 0; n < frames;) {
         if (frames - n >= kChunk && steady()) {
             runChunk(stereo + 2 * n);

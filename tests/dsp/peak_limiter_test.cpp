@@ -70,7 +70,9 @@ TEST(PeakLimiter, LoudTonesComeOutCleanJustBelowFullScale) {
         // Under 1 % is the need; a gain that moves within each period shows from 0.5 % on.
         EXPECT_LT(energyOutsideTone(left, hz), 0.001) << hz << " Hz";
         // Limited, not squashed: the steady tone sits at the ceiling.
-        EXPECT_NEAR(dB(toneAmplitude(channel(s, 0, kRate), hz) / PeakLimiter::kCeiling), 0.0, 0.05)
+        EXPECT_NEAR(dB(toneAmplitude(channel(s, 0, kRate), Hz(hz), SampleRate(kRate)) /
+                       PeakLimiter::kCeiling),
+                    0.0, 0.05)
             << hz << " Hz";
     }
 }
