@@ -183,7 +183,7 @@ void Session::renderOffline(float *buffer, int frames) {
         for (auto &voice : slotVoices_) {
             if (voice) voice->decodeAhead(Voice::kRingFrames);
         }
-        mixer_->render(buffer + static_cast<ptrdiff_t>(done) * 2, n, false);
+        mixer_->render(buffer + static_cast<ptrdiff_t>(done) * 2, n);
         done += n;
     }
 }
@@ -199,7 +199,7 @@ uint64_t Session::starvations() const {
 }
 
 void Session::renderAudio(float *stereo, int frames) noexcept {
-    mixer_->render(stereo, frames, true);
+    mixer_->render(stereo, frames);
 }
 
 bool Session::idle() const noexcept {

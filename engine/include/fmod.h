@@ -17,6 +17,13 @@
  *             HF ratio 0.1..2, reflections -10000..1000 mB, reflections delay 0..0.3 s,
  *             reverb -10000..2000 mB, reverb delay 0..0.1 s, diffusion 0..100 %, density 0..100 %,
  *             HF reference 20..20000 Hz. The dry signal passes at unity; the room effect is added.
+ *
+ * Output protection: the final mix (after the effects and the output volume) reaches the device
+ * through a look-ahead peak limiter instead of being clipped. It delays everything by a constant
+ * 2 ms (mixrate / 500 frames) and lowers the gain smoothly ahead of a peak, so no sample exceeds
+ * 32767/32768 (the largest 16-bit value); the gain comes back over about a second once the peaks
+ * have passed. A mix that stays at or below that level passes bit for bit, only delayed. Samples
+ * that are not finite numbers come out as silence.
  */
 #ifndef VELMORINTH_FMOD_H
 #define VELMORINTH_FMOD_H
@@ -84,7 +91,7 @@ signed char FSOUND_FX_SetI3DL2Reverb(int fxid, int Room, int RoomHF, float RoomR
                                      float ReflectionsDelay, int Reverb, float ReverbDelay,
                                      float Diffusion, float Density, float HFReference);
 
-/* Spectrum of the final mix. */
+/* Spectrum of the final mix as the effects leave it, before the output volume and the limiter. */
 FSOUND_DSPUNIT *FSOUND_DSP_GetFFTUnit(void);
 signed char FSOUND_DSP_SetActive(FSOUND_DSPUNIT *unit, int active);
 /* 512 magnitudes, bin k at k * mixrate / 1024 Hz; a full-scale sine on a bin reads 1.0. The array
@@ -111,8 +118,9 @@ float *FSOUND_DSP_GetSpectrum(void);
 signed char FSOUND_SetOutputVolume(unsigned short left, unsigned short right);
 signed char FSOUND_GetOutputVolume(unsigned short *left, unsigned short *right);
 
-/* With FSOUND_OUTPUT_NOSOUND_NONREALTIME: mixes the next `frames` frames of the final mix (after the
- * system channel's effects) at the mix rate into `buffer`, stereo interleaved float. Deterministic. */
+/* With FSOUND_OUTPUT_NOSOUND_NONREALTIME: mixes the next `frames` frames at the mix rate into
+ * `buffer`, stereo interleaved float: exactly what a device would get (after the system channel's
+ * effects, the output volume and the limiter, so 2 ms late). Deterministic. */
 signed char FSOUND_RenderOffline(float *buffer, int frames);
 
 #ifdef __cplusplus

@@ -89,4 +89,43 @@ TEST(PulseAudioEndToEnd, QuietOutputRestsAndWakesForTheNextStream) {
     expectToneRecorded(recorded, 660);
 }
 
+TEST(PulseAudioEndToEnd, TheDeviceGetsALoudBoostedToneLimitedNotClipped) {
+    // A -6 dBFS tone through an equaliser band at +15 dB peaks at 2.8 in the mix. Clipped, a
+    // third of it would come back as odd harmonics; the limiter keeps it a clean tone.
+    if (!run("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
+    TempDir dir;
+    const std::string tone = dir.file("tone.wav");
+    ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 4 sine 1000 vol 0.5"));
+    const std::string recorded = dir.file("monitor.raw");
+
+    FSOUND_Close();
+    ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
+    ASSERT_TRUE(FSOUND_Init(44100, 128, 6)) << "error " << FSOUND_GetError();
+    const int band = FSOUND_FX_Enable(FSOUND_SYSTEMCHANNEL, FSOUND_FX_PARAMEQ);
+    ASSERT_GE(band, 0);
+    ASSERT_TRUE(FSOUND_FX_SetParamEQ(band, 1000, 12, 15));
+    FSOUND_STREAM *stream = FSOUND_Stream_Open(tone.c_str(), FSOUND_NORMAL, 0, 0);
+    ASSERT_NE(stream, nullptr) << "error " << FSOUND_GetError();
+    MonitorRecording recording(recorded);
+    ASSERT_TRUE(recording.started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the recorder connects
+    ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    recording.stop();
+    FSOUND_Close();
+
+    expectToneRecorded(recorded, 1000);
+    const auto left = channel(readFloats(recorded), 0);
+    constexpr size_t kWindow = 4096;
+    double fundamental = 0, third = 0;
+    for (size_t start = 0; start + kWindow <= left.size(); start += kWindow / 4) {
+        const auto window = std::span<const float>(left).subspan(start, kWindow);
+        const double a = toneAmplitude(window, Hz(1000), SampleRate(kRate));
+        if (a <= fundamental) continue;
+        fundamental = a;
+        third = toneAmplitude(window, Hz(3000), SampleRate(kRate));
+    }
+    EXPECT_LT(third / fundamental, 0.01) << "the third harmonic of a clipped tone";
+}
+
 } // namespace
