@@ -221,6 +221,15 @@ void run(benchmark::State &state, const Make &make, double speedOverOwn) {
                                                         benchmark::Counter::kInvert);
 }
 
+// Making a voice's resampler: on the control thread when a sound starts, warm-up included.
+void construct(benchmark::State &state) {
+    const int source = int(state.range(0));
+    for (auto _ : state) {
+        engine::Resampler resampler(source, kMixRate, kBlock);
+        benchmark::DoNotOptimize(&resampler);
+    }
+}
+
 void rates(benchmark::internal::Benchmark *b) {
     for (int rate : {22050, 48000, 8000, 96000, 192000, 44100})
         b->Arg(rate);
@@ -234,5 +243,7 @@ BENCHMARK_CAPTURE(run, soxr_hq, Make(makeSoxr), 1.0)->Apply(rates);
 BENCHMARK_CAPTURE(run, swresample_default, Make(makeSwresample), 1.0)->Apply(rates);
 BENCHMARK_CAPTURE(run, resampler_fixed, makeResampler(1.0), 1.0)->Apply(rates);
 BENCHMARK_CAPTURE(run, resampler_variable, makeResampler(1.01), 1.01)->Apply(rates);
+
+BENCHMARK(construct)->Apply(rates)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

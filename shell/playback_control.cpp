@@ -7,6 +7,7 @@
 #include "playback_state.h"
 #include "player_window.h"
 #include "spectrum_panel.h"
+#include "window_caption.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,7 +52,7 @@ void TForm1::btnLoadClick(QObject *sender) {
         if (!SongHandle && !StreamHandle) showEngineError("Betöltési hiba!");
     }
     // Also after a cancelled dialog: the name of the file last chosen in it, if any.
-    setWindowTitle(QFileInfo(dlgOpen->fileName()).fileName());
+    setWindowCaption(*this, QFileInfo(dlgOpen->fileName()).fileName());
     focusSpectrumPanel();
 }
 

@@ -1,34 +1,22 @@
 // The sound server's default sink as pactl sees it, for tests against the real mixer.
 #pragma once
 
-#include <cstdio>
-#include <fcntl.h>
+#include "file_lock.h"
+#include "test_files.h"
+
 #include <optional>
 #include <regex>
 #include <string>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace shell_tests {
 
-inline std::optional<std::string> runCommand(const std::string &command) {
-    FILE *pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string output;
-    char buffer[256];
-    while (const size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    if (pclose(pipe) != 0) return std::nullopt;
-    return output;
-}
-
 inline bool soundServerAnswers() {
-    return runCommand("pactl info").has_value();
+    return testing_support::run("pactl info");
 }
 
 // The raw volume of the default sink's first channel (65536 is 100 %).
 inline std::optional<long> defaultSinkVolume() {
-    const auto text = runCommand("pactl get-sink-volume @DEFAULT_SINK@");
+    const auto text = testing_support::commandOutput("pactl get-sink-volume @DEFAULT_SINK@");
     if (!text) return std::nullopt;
     std::smatch match;
     if (!std::regex_search(*text, match, std::regex(R"((\d+) /)"))) return std::nullopt;
@@ -36,25 +24,14 @@ inline std::optional<long> defaultSinkVolume() {
 }
 
 inline bool setDefaultSinkVolume(long raw) {
-    return runCommand("pactl set-sink-volume @DEFAULT_SINK@ " + std::to_string(raw)).has_value();
+    return testing_support::run("pactl set-sink-volume @DEFAULT_SINK@ " + std::to_string(raw));
 }
 
 // The sink's volume is shared by every test program that ctest runs side by side: a test that
 // sets or checks it holds this lock for its whole run.
-class SinkLock {
+class SinkLock : public testing_support::FileLock {
   public:
-    SinkLock()
-        : fd_(::open("/tmp/velmorinth-sink-volume.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-    }
-    ~SinkLock() {
-        if (fd_ >= 0) ::close(fd_); // releases the lock
-    }
-    SinkLock(const SinkLock &) = delete;
-    SinkLock &operator=(const SinkLock &) = delete;
-
-  private:
-    int fd_;
+    SinkLock() : FileLock("/tmp/velmorinth-sink-volume.lock") {}
 };
 
 // Holds the sink for the test and puts its volume back when the test ends.

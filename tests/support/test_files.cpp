@@ -1,6 +1,8 @@
 #include "test_files.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -15,6 +17,17 @@ bool run(const std::string &command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+std::optional<std::string> commandOutput(const std::string &command) {
+    FILE *pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string output;
+    char buffer[4096];
+    while (const size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    if (pclose(pipe) != 0) return std::nullopt;
+    return output;
+}
+
 std::string quoted(const std::filesystem::path &path) {
     return "'" + path.string() + "'";
 }
@@ -22,6 +35,13 @@ std::string quoted(const std::filesystem::path &path) {
 std::vector<std::uint8_t> readBytes(const std::filesystem::path &path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<float> readFloats(const std::filesystem::path &path) {
+    const std::vector<std::uint8_t> bytes = readBytes(path);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
 }
 
 void writeBytes(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes) {
