@@ -4,7 +4,11 @@
 # sound server's own CPU beside it. Audacious (headless, its equaliser on) plays the 22.05 kHz
 # file the same way where it is installed, and SoX's effect chain runs beside ours.
 #
-#   bench/player_table.sh [build dir] [seconds per row]      (defaults: build, 20)
+#   bench/player_table.sh [build dir] [seconds per row] [other build dir ...]  (build, 20)
+#
+# Other build dirs (an older build, say) play every player row too, the builds taking turns row by
+# row and starting with a different one each row, so that the machine's other load falls on all of
+# them alike; each label then starts with its build's folder. ROUNDS=n repeats the whole table.
 #
 # The material is made here: a real game song of the corpus (xm/jeu1.xm, 26 channels) rendered
 # with libopenmpt, peak at -1 dBFS, encoded as 192 kbit/s MP3 at 44.1 kHz, as MP3 at 22.05 kHz
@@ -21,9 +25,12 @@
 # "other" all the rest. CPU time comes from /proc/<pid>/task/*/schedstat (nanoseconds).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
-[[ "$build" = /* ]] || build="$root/$build"
+absolute() { [[ "$1" = /* ]] && echo "$1" || echo "$PWD/$1"; }
+build=$(absolute "${1:-$root/build}")
 seconds=${2:-20}
+builds=("$build")
+for other in "${@:3}"; do builds+=("$(absolute "$other")"); done
+rounds=${ROUNDS:-1}
 settle=3
 work=$(mktemp -d)
 player=
@@ -64,7 +71,7 @@ thread_times() {
   done | sort -k1,1
 }
 server_pid() { cat "${PULSE_RUNTIME_PATH:-/nonexistent}/pid" 2>/dev/null || pgrep -n -x pulseaudio || true; }
-cpu_ns() { awk '{ s += $2 } END { print s + 0 }' <(thread_times "$1"); }
+cpu_ns() { awk '{ s += $2 } END { printf "%.0f\n", s }' <(thread_times "$1"); }
 
 # measure PID [NAME] -> one line: "total ui output decode other rss private anon server" (percent,
 # MB).
@@ -101,7 +108,6 @@ measure() {
 # chorus (each box's left edge plus 10, its top plus 8); their flags' offsets in the settings file.
 boxes=("114 8" "114 320" "418 72" "418 160" "738 8" "738 216")
 flags="0 376 176 264 200 312"
-snapshot=$build/Velmorinth.last
 
 player_window() {
   local window
@@ -113,9 +119,10 @@ player_window() {
   return 1
 }
 
-# player_row FILE EFFECTS(0|1) -> the measure line, or "failed: reason"
+# player_row BUILD FILE EFFECTS(0|1) -> the measure line, or "failed: reason"
 player_row() {
-  local file=$1 effects=$2 window
+  local build=$1 file=$2 effects=$3 window
+  local snapshot=$build/Velmorinth.last
   rm -f "$snapshot"
   QT_QPA_PLATFORM=xcb "$build/Velmorinth" >/dev/null 2>&1 &
   player=$!
@@ -178,35 +185,54 @@ audacious_row() {
 }
 
 # ---- the table ------------------------------------------------------------------------------
+width=52
+((${#builds[@]} == 1)) || width=68
 rows=()
 row() { # label, measure line
-  rows+=("$(printf '%-52s %s' "$1" "$2")")
-  printf '%-52s %s\n' "$1" "$2" >&2
+  rows+=("$(printf "%-${width}s %s" "$1" "$2")")
+  printf "%-${width}s %s\n" "$1" "$2" >&2
+}
+tag() { # a build's folder, or its parent's when the folder is just "build"
+  ((${#builds[@]} == 1)) && return
+  local name=${1%/}
+  [ "$(basename "$name")" = build ] && name=$(dirname "$name")
+  printf '[%s] ' "$(basename "$name")"
+}
+turn=0
+player_rows() { # label, file, effects: one row for each build, taking turns
+  local i build
+  for ((i = 0; i < ${#builds[@]}; i++)); do
+    build=${builds[(turn + i) % ${#builds[@]}]}
+    row "$(tag "$build")Velmorinth, $1" "$(player_row "$build" "$2" "$3")"
+  done
+  turn=$((turn + 1))
 }
 echo "measuring $seconds s a row ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))" >&2
-row "Velmorinth, $(describe "$work/song22.mp3") MP3, all six effects" "$(player_row "$work/song22.mp3" 1)"
-row "Velmorinth, $(describe "$work/song22.mp3") MP3, no effects" "$(player_row "$work/song22.mp3" 0)"
-row "Velmorinth, $(describe "$work/song44.mp3") MP3, no effects" "$(player_row "$work/song44.mp3" 0)"
-row "Velmorinth, $(describe "$work/song48.flac") FLAC, no effects" "$(player_row "$work/song48.flac" 0)"
-if command -v audacious >/dev/null && command -v audtool >/dev/null; then
-  row "Audacious -H, $(describe "$work/song22.mp3") MP3, equaliser on" "$(audacious_row "$work/song22.mp3")"
-else
-  row "Audacious" "failed: not installed"
-fi
+for ((round = 0; round < rounds; round++)); do
+  player_rows "$(describe "$work/song22.mp3") MP3, all six effects" "$work/song22.mp3" 1
+  player_rows "$(describe "$work/song22.mp3") MP3, no effects" "$work/song22.mp3" 0
+  player_rows "$(describe "$work/song44.mp3") MP3, no effects" "$work/song44.mp3" 0
+  player_rows "$(describe "$work/song48.flac") FLAC, no effects" "$work/song48.flac" 0
+  if command -v audacious >/dev/null && command -v audtool >/dev/null; then
+    row "Audacious -H, $(describe "$work/song22.mp3") MP3, equaliser on" "$(audacious_row "$work/song22.mp3")"
+  else
+    row "Audacious" "failed: not installed"
+  fi
+done
 
 echo
 echo "Whole player, real music, the PulseAudio server of this session; CPU in % of one core over $seconds s,"
 echo "memory in MB at the end of the row (rss: resident; private: not shared with other processes,"
 echo "which depends on what else runs; anon: the process's own heap and stacks, the steady part);"
 echo "server: the sound server's own CPU meanwhile. The analyser runs in every Velmorinth row."
-printf '%-52s %7s %6s %7s %7s %6s %7s %8s %6s %7s\n' "" total ui output decode other rss private anon server
+printf "%-${width}s %7s %6s %7s %7s %6s %7s %8s %6s %7s\n" "" total ui output decode other rss private anon server
 for line in "${rows[@]}"; do
-  label=${line:0:52}
-  rest=${line:53}
+  label=${line:0:width}
+  rest=${line:width+1}
   if [[ "$rest" == failed* ]]; then
-    printf '%-52s %s\n' "$label" "$rest"
+    printf "%-${width}s %s\n" "$label" "$rest"
   else
-    printf '%-52s %7s %6s %7s %7s %6s %7s %8s %6s %7s\n' "$label" $rest
+    printf "%-${width}s %7s %6s %7s %7s %6s %7s %8s %6s %7s\n" "$label" $rest
   fi
 done
 
