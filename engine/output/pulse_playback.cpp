@@ -1,6 +1,12 @@
 // The stream starts with a short queue and doubles it after each underflow, up to the largest queue
 // the program allows. When the sink has been idle a while the stream is corked, so the server stops
 // asking for silence; wake() uncorks it. Corking leaves the stream, and so its volume, in place.
+//
+// How often the server and this thread wake is set by the device's share of the queue, not by the
+// refill size: the server gives the device (tlength - 2 * minreq) / 2, renders that much at a time
+// and asks for a refill after each render. A small minreq leaves the device the larger share, so
+// both sides wake about half as often as with refills of a quarter of the queue, and a change of
+// the mix is heard a little sooner too.
 #include "output/pulse_playback.h"
 
 #include "output/flush_denormals.h"
@@ -12,7 +18,9 @@
 namespace engine {
 namespace {
 
-constexpr int kFirstQueueMs = 40;
+// What is queued bounds how soon a change of the mix is heard: about three quarters of it.
+constexpr int kFirstQueueMs = 50;
+constexpr uint32_t kRefillsPerQueue = 8;
 constexpr pa_usec_t kIdleCheckUs = 500000;
 constexpr uint32_t kFrameBytes = 2 * sizeof(float);
 
@@ -26,8 +34,8 @@ pa_buffer_attr attrFor(uint32_t queueBytes) {
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = queueBytes;
-    // Refills in quarters of the queue; playback (re)starts once three quarters are queued.
-    attr.minreq = std::max(kFrameBytes, queueBytes / 4 / kFrameBytes * kFrameBytes);
+    // Refills in eighths of the queue; playback (re)starts once seven eighths are queued.
+    attr.minreq = std::max(kFrameBytes, queueBytes / kRefillsPerQueue / kFrameBytes * kFrameBytes);
     attr.prebuf = queueBytes - attr.minreq;
     attr.fragsize = static_cast<uint32_t>(-1);
     return attr;
