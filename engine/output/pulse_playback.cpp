@@ -5,8 +5,8 @@
 // How often the server and this thread wake is set by the device's share of the queue, not by the
 // refill size: the server gives the device (tlength - 2 * minreq) / 2, renders that much at a time
 // and asks for a refill after each render. A small minreq leaves the device the larger share, so
-// both sides wake about half as often as with refills of a quarter of the queue, and a change of
-// the mix is heard a little sooner too.
+// both sides wake about half as often as with refills of a quarter of the queue (and, for the same
+// queue, a change of the mix is heard a little sooner).
 #include "output/pulse_playback.h"
 
 #include "output/flush_denormals.h"
