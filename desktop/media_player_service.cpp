@@ -9,6 +9,7 @@
 #include "session_bus.h"
 #include "system_volume.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QFileInfo>
@@ -171,6 +172,10 @@ void MediaPlayerService::setVolume(double volume) {
         return;
     }
     window_.trkWave->setValue(position);
+}
+
+void MediaPlayerService::refuse(const QString &why) {
+    if (calledFromDBus()) sendErrorReply(QDBusError::NotSupported, why);
 }
 
 void MediaPlayerService::announceChanges() {

@@ -7,6 +7,7 @@
 // bus call has been answered: a message box they may open must not keep the caller waiting.
 #pragma once
 
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -16,7 +17,8 @@
 class SessionBus;
 class TForm1;
 
-class MediaPlayerService : public QObject {
+// Calls to its adaptors reach it as its own, hence the bus context here.
+class MediaPlayerService : public QObject, protected QDBusContext {
     Q_OBJECT
   public:
     MediaPlayerService(TForm1 &window, SessionBus &bus);
@@ -40,6 +42,9 @@ class MediaPlayerService : public QObject {
     // The wave volume, 0 .. 1 (unity).
     double volume() const;
     void setVolume(double volume);
+
+    // Answers the bus call being handled with a "not supported" error.
+    void refuse(const QString &why);
 
     // Sends PropertiesChanged for whatever differs from what the desktop was last told.
     void announceChanges();

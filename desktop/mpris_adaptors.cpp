@@ -5,8 +5,6 @@
 #include "media_player_service.h"
 #include "media_types.h"
 
-#include <QDBusConnection>
-#include <QDBusError>
 #include <QUrl>
 
 MprisRootAdaptor::MprisRootAdaptor(MediaPlayerService *service)
@@ -76,7 +74,5 @@ void MprisPlayerAdaptor::OpenUri(const QString &uri) {
         service_->requestOpen(*file);
         return;
     }
-    if (calledFromDBus())
-        sendErrorReply(QDBusError::NotSupported,
-                       QStringLiteral("Velmorinth opens local files only: %1").arg(uri));
+    service_->refuse(QStringLiteral("Velmorinth opens local files only: %1").arg(uri));
 }

@@ -5,7 +5,8 @@ sizes of the hicolor theme (drawn with 4 x 4 samples per pixel). Standard librar
 is the same on every run.
 
 Usage: make_icon.py [output folder]   (default: icons/ beside this script)
-Writes <folder>/scalable/<ID>.svg and <folder>/<N>x<N>/<ID>.png for every size in SIZES.
+Writes <folder>/scalable/apps/<ID>.svg and <folder>/<N>x<N>/apps/<ID>.png for every size in SIZES,
+the layout of the hicolor icon theme.
 """
 import math
 import os
@@ -171,9 +172,10 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, 'icons')
     wave = wave_points()
-    write(os.path.join(folder, 'scalable', ID + '.svg'), svg_text(wave).encode('ascii'))
+    write(os.path.join(folder, 'scalable', 'apps', ID + '.svg'), svg_text(wave).encode('ascii'))
     for size in SIZES:
-        write(os.path.join(folder, '%dx%d' % (size, size), ID + '.png'), png_bytes(size, wave))
+        write(os.path.join(folder, '%dx%d' % (size, size), 'apps', ID + '.png'),
+              png_bytes(size, wave))
 
 
 if __name__ == '__main__':

@@ -56,6 +56,8 @@ TEST(WholeProgram, ClosingThePlayerWindowWritesTheSnapshotAndEnds) {
     QProcess player;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
+    // No session bus: a player the user runs must neither take this one's place nor be taken.
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmorinth-no-bus");
     player.setProcessEnvironment(environment);
     player.start(QString::fromStdString(program.string()), {});
     ASSERT_TRUE(player.waitForStarted(10000));
