@@ -47,12 +47,13 @@ set(CPACK_PACKAGE_NAME velmorinth)
 set(CPACK_PACKAGE_VENDOR "Velmorinth developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "audio player with live effects on the final mix")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Velmorinth plays one file at a time: module songs (MOD, S3M, XM, IT and more), MIDI, and WAV, "
-    "MP2/MP3, Ogg Vorbis and WMA streams. Six effects shape the final mix while it plays: a "
-    "ten-band equaliser, chorus, flanger, echo, gargle and I3DL2 reverb. The package also holds "
-    "the sound engine as a shared library with its C headers and pkg-config file.")
+    "Velmorinth plays one file at a time: module songs (MOD, S3M, XM, IT and more), MIDI, and \
+WAV, MP2/MP3, Ogg Vorbis and WMA streams. Six effects shape the final mix while it plays: a \
+ten-band equaliser, chorus, flanger, echo, gargle and I3DL2 reverb. The package also holds the \
+sound engine as a shared library with its C headers and pkg-config file.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Velmorinth developers <velmorinth@users.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)

@@ -152,3 +152,32 @@ TEST(InstalledTree, TheMimePackageMergesIntoTheDatabase) {
     for (const char *type : {"audio/x-rmid", "audio/x-w64", "audio/x-mptm"})
         EXPECT_TRUE(QFileInfo::exists(dir.filePath("mime/") + type + ".xml")) << type;
 }
+
+TEST(InstalledTree, TheDebianPackageHoldsTheTreeAndNamesItsRuntimeDependencies) {
+    const QString build = qEnvironmentVariable("VELMORINTH_BUILD");
+    ASSERT_FALSE(build.isEmpty()) << "VELMORINTH_BUILD is not set: run these tests through ctest";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto made =
+        run("cpack", {"-G", "DEB", "--config", build + "/CPackConfig.cmake", "-B", dir.path()},
+            QProcessEnvironment::systemEnvironment(), 300000);
+    ASSERT_TRUE(made.ok()) << made.out.toStdString() << made.err.toStdString();
+    const QStringList packages = QDir(dir.path()).entryList({"velmorinth_*.deb"}, QDir::Files);
+    ASSERT_EQ(packages.size(), 1);
+    const QString package = dir.filePath(packages[0]);
+
+    const QString depends = run("dpkg-deb", {"--field", package, "Depends"}).out;
+    for (const char *needed : {"libqt6widgets6", "libqt6dbus6", "libopenmpt0", "libfluidsynth3",
+                               "libavcodec59", "libpulse0", "timgm6mb-soundfont"})
+        EXPECT_TRUE(depends.contains(needed))
+            << needed << " missing from: " << depends.toStdString();
+
+    const QString contents = run("dpkg-deb", {"--contents", package}).out;
+    for (const char *file :
+         {"./usr/bin/velmorinth", "/libvelmorinth_engine.so.1 ", "./usr/include/velmorinth/fmod.h",
+          "/pkgconfig/velmorinth.pc", "./usr/share/applications/org.velmorinth.Velmorinth.desktop",
+          "./usr/share/metainfo/org.velmorinth.Velmorinth.metainfo.xml",
+          "./usr/share/mime/packages/velmorinth.xml",
+          "./usr/share/icons/hicolor/scalable/apps/org.velmorinth.Velmorinth.svg"})
+        EXPECT_TRUE(contents.contains(file)) << file;
+}
