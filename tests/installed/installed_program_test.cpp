@@ -258,6 +258,18 @@ TEST_F(InstalledProgram, ASecondStartHandsItsFileToTheFirstAndEnds) {
     EXPECT_EQ(active, window);
 }
 
+TEST_F(InstalledProgram, WithoutASessionBusEveryStartRunsOnItsOwn) {
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
+    QProcess &first = start({dir.filePath("a.wav")});
+    ASSERT_FALSE(waitForWindow(first.processId(), "a.wav").isEmpty());
+    QProcess &second = start({dir.filePath("b.wav")});
+    EXPECT_FALSE(waitForWindow(second.processId(), "b.wav").isEmpty())
+        << "the second start did not run on its own";
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_FALSE(waitForWindow(first.processId(), "a.wav", 1).isEmpty())
+        << "the first player changed its file";
+}
+
 TEST_F(InstalledProgram, QuitEndsTheProgramAndWritesTheSnapshot) {
     QFile::remove(snapshotPath());
     QProcess &first = start({});
