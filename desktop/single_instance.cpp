@@ -22,9 +22,10 @@ bool callRunningPlayer(SessionBus &bus, const char *interface, const char *metho
 } // namespace
 
 bool handOverToRunningPlayer(SessionBus &bus, const std::optional<QString> &file) {
-    if (file) {
-        const QString uri = QUrl::fromLocalFile(*file).toString(QUrl::FullyEncoded);
-        if (!callRunningPlayer(bus, desktop::MprisPlayerInterface, "OpenUri", {uri})) return false;
-    }
-    return callRunningPlayer(bus, desktop::MprisRootInterface, "Raise", {});
+    if (!file) return callRunningPlayer(bus, desktop::MprisRootInterface, "Raise", {});
+    const QString uri = QUrl::fromLocalFile(*file).toString(QUrl::FullyEncoded);
+    if (!callRunningPlayer(bus, desktop::MprisPlayerInterface, "OpenUri", {uri})) return false;
+    // The file is handed over: however the raise goes, a second player would be one too many.
+    callRunningPlayer(bus, desktop::MprisRootInterface, "Raise", {});
+    return true;
 }

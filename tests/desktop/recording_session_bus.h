@@ -17,8 +17,9 @@ class RecordingSessionBus : public SessionBus {
     bool connected = true;
     // Names other programs hold.
     QSet<QString> heldElsewhere;
-    // The reply every call gets: a plain reply, or an error.
+    // The reply every call gets: a plain reply, or an error (for every method, or for these).
     bool callsSucceed = true;
+    QSet<QString> failingMethods;
 
     // What the program did, in order: "object /path", "name org.x", "call iface.Method(args)".
     QStringList log;
@@ -46,7 +47,7 @@ class RecordingSessionBus : public SessionBus {
         log << QStringLiteral("call %1 %2 %3.%4(%5)")
                    .arg(message.service(), message.path(), message.interface(), message.member(),
                         arguments.join(", "));
-        return callsSucceed
+        return callsSucceed && !failingMethods.contains(message.member())
                    ? message.createReply()
                    : message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
                                               QStringLiteral("no reply"));

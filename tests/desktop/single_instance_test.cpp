@@ -23,6 +23,14 @@ TEST(HandOver, WithoutAFileOnlyRaises) {
                                     "/org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Raise()"}));
 }
 
+TEST(HandOver, AFileTakenIsHandedOverEvenWhenTheRaiseFails) {
+    RecordingSessionBus bus;
+    bus.failingMethods.insert("Raise");
+    EXPECT_TRUE(handOverToRunningPlayer(bus, QStringLiteral("/music/a.ogg")));
+    EXPECT_EQ(bus.log.size(), 2);
+    EXPECT_FALSE(handOverToRunningPlayer(bus, std::nullopt));
+}
+
 TEST(HandOver, FailsWhenTheRunningPlayerDoesNotAnswer) {
     RecordingSessionBus bus;
     bus.callsSucceed = false;
