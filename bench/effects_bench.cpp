@@ -1,7 +1,7 @@
 // Cost of each effect alone and of the player's whole chain, on stereo noise in 1024-frame blocks
 // at 44.1 kHz. items_per_second is frames per second; "realtime" is how many times faster than
 // playback.
-#include "core/reclaimer.h"
+#include "common/reclaimer.h"
 #include "dsp/fx_system.h"
 #include "fx_bench_chains.h"
 

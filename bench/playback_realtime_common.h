@@ -2,7 +2,7 @@
 // engine up on a real-time output, and starting a file playing.
 #pragma once
 
-#include "engine_stats.h"
+#include "api/engine_stats.h"
 #include "fmod.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 //   render_chain <samples.f32> [--sox-eq] [--repeat N]
 //
 // Prints per run: wall seconds, this thread's CPU seconds, frames.
-#include "core/reclaimer.h"
+#include "common/reclaimer.h"
 #include "dsp/fx_system.h"
 #include "fx_bench_chains.h"
 

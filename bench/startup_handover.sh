@@ -8,10 +8,10 @@
 #              running window shows FILE2).
 # Runs on its own session bus (dbus-run-session) and on the display and sound server that
 # scripts/services.sh gives. Prints the median, lowest and highest of each, in milliseconds.
-# Usage: bench/startup_handover.sh [program] [runs]   (default: build/app/velmorinth, 10 runs)
+# Usage: bench/startup_handover.sh [program] [runs]   (default: build/velmorinth, 10 runs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-program=${1:-$root/build/app/velmorinth}
+program=${1:-$root/build/velmorinth}
 runs=${2:-10}
 [ -x "$program" ] || { echo "no program at $program (build first)" >&2; exit 1; }
 

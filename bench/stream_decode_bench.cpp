@@ -86,8 +86,8 @@ class Noise final : public engine::Producer {
     uint32_t seed_ = 1;
 };
 
-engine::LoadResult openNoise(const char *path) {
-    return {std::make_unique<Noise>(std::atoi(path)), 0};
+std::unique_ptr<engine::Producer> openNoise(const char *path) {
+    return std::make_unique<Noise>(std::atoi(path));
 }
 
 // Arguments: voices, source rate (44100 plays unresampled).

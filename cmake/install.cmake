@@ -13,6 +13,7 @@ set(VELMORINTH_APP_ID org.velmorinth.Velmorinth)
 set_target_properties(velmorinth_engine PROPERTIES VERSION ${PROJECT_VERSION}
                                                    SOVERSION ${PROJECT_VERSION_MAJOR})
 install(TARGETS velmorinth_engine LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# The C headers only: engine/include also holds its README.md, which is no header.
 file(GLOB velmorinth_public_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/include/*.h)
 install(FILES ${velmorinth_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velmorinth)
 
@@ -21,14 +22,14 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/write_pkgconfig.cmake.in
                ${PROJECT_BINARY_DIR}/write_pkgconfig.cmake @ONLY)
 install(SCRIPT ${PROJECT_BINARY_DIR}/write_pkgconfig.cmake)
 
-if(TARGET velmorinth_program)
+if(TARGET velmorinth)
   # Outside the system's library folders the program finds its engine relative to itself.
   list(FIND CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES "${CMAKE_INSTALL_FULL_LIBDIR}" system_libdir)
   if(system_libdir EQUAL -1)
     file(RELATIVE_PATH bin_to_lib /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
-    set_target_properties(velmorinth_program PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+    set_target_properties(velmorinth PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
   endif()
-  install(TARGETS velmorinth_program RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS velmorinth RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
   set(resources ${PROJECT_SOURCE_DIR}/resources)
   install(FILES ${resources}/${VELMORINTH_APP_ID}.desktop

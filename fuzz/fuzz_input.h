@@ -5,12 +5,16 @@
 // file's content.
 #pragma once
 
+#include "common/failure.h"
 #include "source/loaders.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,8 +47,8 @@ inline std::string writeInput(const std::string &stem, const Input &input) {
 }
 
 struct Outcome {
-    int songError = 0;
-    int streamError = 0;
+    std::optional<engine::Fault> songRefusal; // why the song loader refused the file
+    std::optional<engine::Fault> streamRefusal;
     bool nonFinite = false; // a sample was NaN or infinite
 };
 
@@ -67,15 +71,28 @@ inline bool renderSome(engine::Producer &producer, std::size_t maxFrames) {
     return finite;
 }
 
+// Opens the file with `open`; a refusal is kept in `refusal` and gives null.
+template <typename Open>
+std::unique_ptr<engine::Producer> attemptOpen(Open &&open, std::optional<engine::Fault> &refusal) {
+    try {
+        return open();
+    } catch (const engine::Failure &failure) {
+        refusal = failure.fault();
+    } catch (const std::bad_alloc &) {
+        refusal = engine::Fault::OutOfMemory;
+    }
+    return nullptr;
+}
+
 // Offers the file to both loaders, as the player does, and renders a little of what opens.
 inline Outcome exercise(const std::string &path, std::size_t maxFrames) {
     Outcome outcome;
-    engine::LoadResult song = engine::loadSong(path.c_str(), 44100);
-    outcome.songError = song.error;
-    if (song.producer && !renderSome(*song.producer, maxFrames)) outcome.nonFinite = true;
-    engine::LoadResult stream = engine::openStream(path.c_str());
-    outcome.streamError = stream.error;
-    if (stream.producer && !renderSome(*stream.producer, maxFrames)) outcome.nonFinite = true;
+    auto song =
+        attemptOpen([&] { return engine::loadSong(path.c_str(), 44100); }, outcome.songRefusal);
+    if (song && !renderSome(*song, maxFrames)) outcome.nonFinite = true;
+    auto stream =
+        attemptOpen([&] { return engine::openStream(path.c_str()); }, outcome.streamRefusal);
+    if (stream && !renderSome(*stream, maxFrames)) outcome.nonFinite = true;
     return outcome;
 }
 

@@ -54,7 +54,10 @@ if cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   # run's random search is reported loudly with its input kept, to be added to the saved inputs
   # once understood; it does not fail the run, so the result stays reproducible.
   # Without file arguments the harness would fuzz instead of replaying.
-  if ((${#saved[@]})) && ! "$fuzz_dir/fuzz/loader_fuzz" "${saved[@]}" > "$fuzz_dir/replay.log" 2>&1; then
+  if ((${#saved[@]} == 0)); then
+    status=1
+    echo "fuzz: no saved inputs in tests/sources/regressions"
+  elif ! "$fuzz_dir/fuzz/loader_fuzz" "${saved[@]}" > "$fuzz_dir/replay.log" 2>&1; then
     status=1
     echo "fuzz: a saved input fails again"
     tail -n 40 "$fuzz_dir/replay.log"

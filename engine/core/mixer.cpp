@@ -1,6 +1,7 @@
 #include "core/mixer.h"
 
-#include "core/reclaimer.h"
+#include "common/ramp.h"
+#include "common/reclaimer.h"
 #include "dsp/mix_processor.h"
 #include "spectrum/spectrum_analyzer.h"
 
@@ -45,11 +46,11 @@ void applyRampedGain(float *stereo, int frames, float fromL, float fromR, float 
         }
         return;
     }
-    const float step = 1.0f / static_cast<float>(frames);
+    Ramp ramp(frames);
     for (int i = 0; i < frames; ++i) {
-        const float t = static_cast<float>(i + 1) * step;
-        stereo[2 * i] *= fromL + (toL - fromL) * t;
-        stereo[2 * i + 1] *= fromR + (toR - fromR) * t;
+        const float t = ramp.next();
+        stereo[2 * i] *= between(fromL, toL, t);
+        stereo[2 * i + 1] *= between(fromR, toR, t);
     }
 }
 // Below this level (-80 dBFS) a tail counts as silence: stopping the output there is not heard.

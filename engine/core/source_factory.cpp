@@ -1,5 +1,7 @@
 #include "core/source_factory.h"
 
+#include "source/loaders.h"
+
 namespace engine {
 namespace {
 StreamOpener streamOpener = nullptr;
@@ -11,11 +13,11 @@ void setSourceFactories(StreamOpener streams, SongLoader songs) {
     songLoader = songs;
 }
 
-LoadResult openStreamSource(const char *path) {
+std::unique_ptr<Producer> openStreamSource(const char *path) {
     return streamOpener ? streamOpener(path) : openStream(path);
 }
 
-LoadResult loadSongSource(const char *path, int renderRate) {
+std::unique_ptr<Producer> loadSongSource(const char *path, int renderRate) {
     return songLoader ? songLoader(path, renderRate) : loadSong(path, renderRate);
 }
 

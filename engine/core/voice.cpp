@@ -1,12 +1,14 @@
 #include "core/voice.h"
 
+#include "common/failure.h"
+#include "common/ramp.h"
+
 #include <samplerate.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <stdexcept>
 
 namespace engine {
 namespace {
@@ -26,7 +28,8 @@ Voice::Voice(std::unique_ptr<Producer> producer, bool loop)
       discard_(kHistoryFrames * 2), raw_(kInputFrames) {
     int error = 0;
     resampler_ = src_new(SRC_SINC_FASTEST, 2, &error);
-    if (!resampler_) throw std::runtime_error(src_strerror(error));
+    // With a converter and a channel count it knows, the library fails only for want of memory.
+    require(resampler_ != nullptr, Fault::OutOfMemory);
 }
 
 Voice::~Voice() {
@@ -35,8 +38,9 @@ Voice::~Voice() {
 
 void Voice::decodeAhead(size_t targetFrames) {
     bool rewoundWithoutSound = false;
-    while (!sourceEnded_.load(std::memory_order_relaxed) && ring_.readable() < targetFrames * 2) {
-        const size_t room = std::min(ring_.writable() / 2, kDecodeChunkFrames);
+    while (!sourceEnded_.load(std::memory_order_relaxed) &&
+           decoded_.buffered() < targetFrames * 2) {
+        const size_t room = std::min(decoded_.writable() / 2, kDecodeChunkFrames);
         if (room == 0) return;
         size_t got = 0;
         try {
@@ -46,7 +50,7 @@ void Voice::decodeAhead(size_t targetFrames) {
             rewoundWithoutSound = true; // a failing producer ends the material
         }
         got = std::min(got, room);
-        ring_.write(decodeBuffer_.data(), got * 2);
+        decoded_.write(decodeBuffer_.data(), got * 2);
         if (got > 0) rewoundWithoutSound = false;
         if (got == room) continue;
         // The material ended inside this chunk.
@@ -79,8 +83,8 @@ size_t Voice::pull(float *stereo, size_t frames, int mixRate) noexcept {
     const int freq = frequency.load(std::memory_order_relaxed);
     if (!resampling_ && freq == mixRate) {
         const bool ended = sourceEnded();
-        const size_t got = ring_.read(stereo, frames * 2) / 2;
-        if (got < frames && ended && ring_.readable() == 0) inputEnded_ = true;
+        const size_t got = toPlay_.read(stereo, frames * 2) / 2;
+        if (got < frames && ended && toPlay_.readable() == 0) inputEnded_ = true;
         rememberPlayed(stereo, got);
         playedUnresampled_ = playedUnresampled_ || got > 0;
         return got;
@@ -104,11 +108,11 @@ size_t Voice::pull(float *stereo, size_t frames, int mixRate) noexcept {
 void Voice::fillInput() noexcept {
     if (stretch_ == 1) {
         inputFrames_ +=
-            ring_.read(input_.data() + inputFrames_ * 2, (kInputFrames - inputFrames_) * 2) / 2;
+            toPlay_.read(input_.data() + inputFrames_ * 2, (kInputFrames - inputFrames_) * 2) / 2;
         return;
     }
     // Each decoded frame becomes two: the midpoint from the previous frame, then the frame.
-    const size_t got = ring_.read(raw_.data(), ((kInputFrames - inputFrames_) / 2) * 2) / 2;
+    const size_t got = toPlay_.read(raw_.data(), ((kInputFrames - inputFrames_) / 2) * 2) / 2;
     float *out = input_.data() + inputFrames_ * 2;
     for (size_t i = 0; i < got; ++i) {
         const float l = raw_[2 * i], r = raw_[2 * i + 1];
@@ -147,7 +151,7 @@ void Voice::primeResampler() noexcept {
     // The rest of the history is still inside the filter; it comes out as new frames go in.
     while (toDrop > 0) {
         inputFrames_ +=
-            ring_.read(input_.data() + inputFrames_ * 2, (kInputFrames - inputFrames_) * 2) / 2;
+            toPlay_.read(input_.data() + inputFrames_ * 2, (kInputFrames - inputFrames_) * 2) / 2;
         data = SRC_DATA{};
         data.data_in = input_.data();
         data.input_frames = static_cast<long>(inputFrames_);
@@ -169,7 +173,7 @@ size_t Voice::pullResampled(float *stereo, size_t frames, double ratio) noexcept
     while (produced < frames) {
         const bool ended = sourceEnded();
         fillInput();
-        const bool endOfInput = ended && ring_.readable() == 0;
+        const bool endOfInput = ended && toPlay_.readable() == 0;
 
         SRC_DATA data{};
         data.data_in = input_.data();
@@ -220,14 +224,14 @@ bool Voice::mixInto(float *mix, float *scratch, int frames, int mixRate) noexcep
             mix[2 * i + 1] += (target.lr * l + target.rr * r) * pauseTarget;
         }
     } else {
-        const float step = 1.0f / static_cast<float>(n);
+        Ramp ramp(frames);
         for (size_t i = 0; i < n; ++i) {
-            const float t = static_cast<float>(i + 1) * step;
-            const float ll = from.ll + (target.ll - from.ll) * t;
-            const float rl = from.rl + (target.rl - from.rl) * t;
-            const float lr = from.lr + (target.lr - from.lr) * t;
-            const float rr = from.rr + (target.rr - from.rr) * t;
-            const float p = pauseFrom + (pauseTarget - pauseFrom) * t;
+            const float t = ramp.next();
+            const float ll = between(from.ll, target.ll, t);
+            const float rl = between(from.rl, target.rl, t);
+            const float lr = between(from.lr, target.lr, t);
+            const float rr = between(from.rr, target.rr, t);
+            const float p = between(pauseFrom, pauseTarget, t);
             const float l = scratch[2 * i], r = scratch[2 * i + 1];
             mix[2 * i] += (ll * l + rl * r) * p;
             mix[2 * i + 1] += (lr * l + rr * r) * p;

@@ -3,7 +3,7 @@
 // resampler and ramp state only the audio thread touches.
 #pragma once
 
-#include "core/spsc_ring.h"
+#include "common/spsc_ring.h"
 #include "source/producer.h"
 
 #include <atomic>
@@ -24,7 +24,7 @@ class Voice {
     static constexpr size_t kInputFrames = 1024;
     static constexpr size_t kHistoryFrames = 256;
 
-    // Control thread. Throws std::bad_alloc (or runtime_error if the resampler cannot be made).
+    // Control thread. Throws Failure(OutOfMemory) when the resampler cannot be made.
     Voice(std::unique_ptr<Producer> producer, bool loop);
     ~Voice();
     Voice(const Voice &) = delete;
@@ -37,7 +37,7 @@ class Voice {
     void decodeAhead(size_t targetFrames);
     bool sourceEnded() const { return sourceEnded_.load(std::memory_order_acquire); }
     // Decode side: frames decoded and not yet taken by the audio thread.
-    size_t bufferedFrames() const { return ring_.readable() / 2; }
+    size_t bufferedFrames() const { return decoded_.buffered() / 2; }
 
     // Set by the control thread, read by the audio thread once per block.
     std::atomic<int> volume{255};
@@ -71,7 +71,10 @@ class Voice {
     std::vector<float> decodeBuffer_;
     std::atomic<bool> sourceEnded_{false};
 
+    // Decoded frames on their way from the decode side (which writes) to the audio thread.
     SpscRing<float> ring_;
+    SpscRing<float>::Writer decoded_{ring_};
+    SpscRing<float>::Reader toPlay_{ring_};
 
     // Audio thread.
     SRC_STATE_tag *resampler_ = nullptr;

@@ -2,6 +2,8 @@
 // guards against subnormal numbers.
 #pragma once
 
+#include "common/ramp.h"
+
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -129,34 +131,34 @@ class CrossfadeTap {
   public:
     void reset(int delay, int fadeFrames) {
         current_ = next_ = target_ = delay;
-        fade_ = fadeFrames > 0 ? fadeFrames : 1;
-        left_ = 0;
+        fadeFrames_ = fadeFrames > 0 ? fadeFrames : 1;
+        fade_ = Ramp();
     }
     void setTarget(int delay) { target_ = delay; }
     int target() const { return target_; }
     int current() const { return current_; }
-    bool settled() const { return left_ == 0 && current_ == target_; }
+    bool settled() const { return !fade_.running() && current_ == target_; }
 
     // `at(delay)` gives the line's sample `delay` samples back.
     template <typename At> float read(At at) {
-        if (left_ == 0) {
+        if (!fade_.running()) {
             if (target_ == current_) return at(static_cast<size_t>(current_));
             next_ = target_;
-            left_ = fade_;
+            fade_.start(fadeFrames_);
         }
-        const float t = static_cast<float>(fade_ - left_ + 1) / static_cast<float>(fade_);
+        const float t = fade_.next();
         const float a = at(static_cast<size_t>(current_));
         const float b = at(static_cast<size_t>(next_));
-        if (--left_ == 0) current_ = next_;
-        return a + (b - a) * t;
+        if (!fade_.running()) current_ = next_;
+        return between(a, b, t);
     }
 
   private:
     int current_ = 1;
     int next_ = 1;
     int target_ = 1;
-    int fade_ = 1;
-    int left_ = 0;
+    int fadeFrames_ = 1;
+    Ramp fade_;
 };
 
 // Frames over which parameter changes are ramped, and taps crossfaded.

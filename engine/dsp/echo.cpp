@@ -1,12 +1,11 @@
 #include "dsp/echo.h"
 
 #include <cmath>
-#include <utility>
 
 namespace engine {
 
 EchoUnit::EchoUnit(int sampleRate, const EchoParams &params)
-    : ParamUnit(FxType::Echo, params), sampleRate_(sampleRate), ramp_(rampFrames(sampleRate)),
+    : EffectUnit(FxType::Echo, params), sampleRate_(sampleRate), ramp_(rampFrames(sampleRate)),
       fade_(tapFadeFrames(sampleRate)) {
     const size_t longest = static_cast<size_t>(2.0 * sampleRate) + 1;
     for (auto &line : state_.lines)
@@ -36,27 +35,20 @@ void EchoUnit::apply() noexcept {
 float EchoUnit::readTap(int channel) noexcept {
     TapFade &t = state_.taps[channel];
     const Tap &target = targets_[channel];
-    if (t.left == 0) {
+    if (!t.fade.running()) {
         if (target.line == t.current.line && target.delay == t.current.delay)
             return state_.lines[t.current.line].read(static_cast<size_t>(t.current.delay));
         t.next = target;
-        t.left = fade_;
+        t.fade.start(fade_);
     }
-    const float mix = static_cast<float>(fade_ - t.left + 1) / static_cast<float>(fade_);
+    const float mix = t.fade.next();
     const float a = state_.lines[t.current.line].read(static_cast<size_t>(t.current.delay));
     const float b = state_.lines[t.next.line].read(static_cast<size_t>(t.next.delay));
-    if (--t.left == 0) t.current = t.next;
-    return a + (b - a) * mix;
+    if (!t.fade.running()) t.current = t.next;
+    return between(a, b, mix);
 }
 
-void EchoUnit::takeOver(FxUnit &previous) noexcept {
-    std::swap(state_, static_cast<EchoUnit &>(previous).state_);
-    applyPending_ = true;
-}
-
-void EchoUnit::process(float *stereo, int frames) noexcept {
-    if (takeParams() || applyPending_) apply();
-    applyPending_ = false;
+void EchoUnit::render(float *stereo, int frames) noexcept {
     for (int n = 0; n < frames; ++n) {
         float *frame = stereo + 2 * n;
         const float wet = state_.wet.next();

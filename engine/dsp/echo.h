@@ -3,18 +3,18 @@
 // channel's echo, so successive echoes alternate sides.
 #pragma once
 
+#include "common/ramp.h"
 #include "dsp/dsp_primitives.h"
 #include "dsp/fx_unit.h"
 
 namespace engine {
 
-class EchoUnit final : public ParamUnit<EchoParams> {
+class EchoUnit final : public EffectUnit<EchoUnit, EchoParams> {
   public:
     EchoUnit(int sampleRate, const EchoParams &params);
-    void process(float *stereo, int frames) noexcept override;
-    void takeOver(FxUnit &previous) noexcept override;
 
   private:
+    friend class EffectUnit<EchoUnit, EchoParams>;
     // Where an output channel's echo is read: which line, how far back. A change (new delay or
     // PanDelay switched) crossfades from the old tap to the new one.
     struct Tap {
@@ -23,7 +23,7 @@ class EchoUnit final : public ParamUnit<EchoParams> {
     };
     struct TapFade {
         Tap current, next;
-        int left = 0;
+        Ramp fade;
     };
     struct State {
         DelayLine lines[2];
@@ -31,12 +31,12 @@ class EchoUnit final : public ParamUnit<EchoParams> {
         LinearRamp wet, feedback, inputGain;
     };
     void apply() noexcept;
+    void render(float *stereo, int frames) noexcept;
     float readTap(int channel) noexcept;
 
     int sampleRate_;
     int ramp_;
     int fade_;
-    bool applyPending_ = false;
     Tap targets_[2];
     State state_;
 };

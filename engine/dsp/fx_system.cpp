@@ -1,7 +1,8 @@
 #include "dsp/fx_system.h"
 
-#include "core/reclaimer.h"
-#include "core/spsc_ring.h"
+#include "common/ramp.h"
+#include "common/reclaimer.h"
+#include "common/spsc_ring.h"
 #include "dsp/dsp_primitives.h"
 #include "dsp/echo.h"
 #include "dsp/gargle.h"
@@ -110,6 +111,8 @@ struct FxSystem::Impl {
     // chain to it later, so it never fills.
     std::atomic<FxChain *> pending{nullptr};
     SpscRing<FxChain *> finished{64};
+    SpscRing<FxChain *>::Writer finishedByAudio{finished};
+    SpscRing<FxChain *>::Reader finishedToRetire{finished};
 
     // Audio thread only.
     FxChain *running = nullptr;
@@ -126,7 +129,7 @@ struct FxSystem::Impl {
     }
     void drainFinished() {
         FxChain *chain = nullptr;
-        while (finished.read(&chain, 1) == 1)
+        while (finishedToRetire.read(&chain, 1) == 1)
             retire(chain);
     }
     // Only while no audio thread runs process().
@@ -166,17 +169,15 @@ void FxSystem::Impl::processBlock(float *stereo, int frames) noexcept {
         std::copy_n(stereo, 2 * frames, oldOut);
         runUnits(old, shared, oldOut, frames);
         runUnits(next, shared, stereo, frames);
-        const float step = 1.0f / static_cast<float>(frames);
+        Ramp crossfade(frames);
         for (int n = 0; n < frames; ++n) {
-            const float t = static_cast<float>(n + 1) * step;
-            for (int ch = 0; ch < 2; ++ch) {
-                const float a = oldOut[2 * n + ch];
-                stereo[2 * n + ch] = a + (stereo[2 * n + ch] - a) * t;
-            }
+            const float t = crossfade.next();
+            for (int ch = 0; ch < 2; ++ch)
+                stereo[2 * n + ch] = between(oldOut[2 * n + ch], stereo[2 * n + ch], t);
         }
     }
     running = next;
-    if (old) finished.write(&old, 1);
+    if (old) finishedByAudio.write(&old, 1);
 }
 
 FxSystem::FxSystem(Reclaimer &reclaimer) : impl_(std::make_unique<Impl>(reclaimer)) {

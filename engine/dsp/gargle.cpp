@@ -3,12 +3,11 @@
 #include "dsp/dsp_primitives.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace engine {
 
 GargleUnit::GargleUnit(int sampleRate, const GargleParams &params)
-    : ParamUnit(FxType::Gargle, params), sampleRate_(sampleRate),
+    : EffectUnit(FxType::Gargle, params), sampleRate_(sampleRate),
       fadeFrames_(rampFrames(sampleRate)) {
     state_.shape = state_.previousShape = params.waveShape;
     apply();
@@ -20,7 +19,7 @@ void GargleUnit::apply() noexcept {
     if (params().waveShape != state_.shape) {
         state_.previousShape = state_.shape;
         state_.shape = params().waveShape;
-        state_.fadeLeft = fadeFrames_;
+        state_.fade.start(fadeFrames_);
     }
 }
 
@@ -32,22 +31,11 @@ float GargleUnit::envelope(int shape) const noexcept {
     return static_cast<float>(rise) / static_cast<float>(half);
 }
 
-void GargleUnit::takeOver(FxUnit &previous) noexcept {
-    std::swap(state_, static_cast<GargleUnit &>(previous).state_);
-    applyPending_ = true;
-}
-
-void GargleUnit::process(float *stereo, int frames) noexcept {
-    if (takeParams() || applyPending_) apply();
-    applyPending_ = false;
+void GargleUnit::render(float *stereo, int frames) noexcept {
     for (int n = 0; n < frames; ++n) {
         float gain = envelope(state_.shape);
-        if (state_.fadeLeft > 0) {
-            const float t = 1.0f - static_cast<float>(state_.fadeLeft) / fadeFrames_;
-            const float old = envelope(state_.previousShape);
-            gain = old + (gain - old) * t;
-            --state_.fadeLeft;
-        }
+        if (state_.fade.running())
+            gain = between(envelope(state_.previousShape), gain, state_.fade.next());
         stereo[2 * n] *= gain;
         stereo[2 * n + 1] *= gain;
         if (++state_.counter >= state_.period) state_.counter = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <utility>
 
 namespace engine {
 namespace {
@@ -73,7 +72,7 @@ void hadamard8(float *v) {
 } // namespace
 
 ReverbUnit::ReverbUnit(int sampleRate, const ReverbParams &params)
-    : ParamUnit(FxType::I3DL2Reverb, params), sampleRate_(sampleRate),
+    : EffectUnit(FxType::I3DL2Reverb, params), sampleRate_(sampleRate),
       ramp_(rampFrames(sampleRate)) {
     const int fade = tapFadeFrames(sampleRate);
     const double fs = sampleRate;
@@ -183,14 +182,7 @@ void ReverbUnit::updateDecay() noexcept {
     state_.inputGain = static_cast<float>(std::sqrt(std::max(1.0 - mean * mean, 0.0)));
 }
 
-void ReverbUnit::takeOver(FxUnit &previous) noexcept {
-    std::swap(state_, static_cast<ReverbUnit &>(previous).state_);
-    applyPending_ = true;
-}
-
-void ReverbUnit::process(float *stereo, int frames) noexcept {
-    if (takeParams() || applyPending_) apply();
-    applyPending_ = false;
+void ReverbUnit::render(float *stereo, int frames) noexcept {
     for (int start = 0; start < frames; start += kChunk) {
         const int len = std::min(kChunk, frames - start);
         if (state_.decayRampLeft > 0) {

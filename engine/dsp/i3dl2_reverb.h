@@ -16,17 +16,16 @@
 
 namespace engine {
 
-class ReverbUnit final : public ParamUnit<ReverbParams> {
+class ReverbUnit final : public EffectUnit<ReverbUnit, ReverbParams> {
   public:
     static constexpr int kLines = 8;
     static constexpr int kEarlyTaps = 5;
     static constexpr int kDiffusers = 4;
 
     ReverbUnit(int sampleRate, const ReverbParams &params);
-    void process(float *stereo, int frames) noexcept override;
-    void takeOver(FxUnit &previous) noexcept override;
 
   private:
+    friend class EffectUnit<ReverbUnit, ReverbParams>;
     struct Decay {
         float logTime = 0, hfRatio = 1, logReference = 0;
         bool operator==(const Decay &) const = default;
@@ -52,6 +51,7 @@ class ReverbUnit final : public ParamUnit<ReverbParams> {
         int decayRampLeft = 0;
     };
     void apply() noexcept;
+    void render(float *stereo, int frames) noexcept;
     void updateDecay() noexcept;
     bool stepLineLengths() noexcept;
     bool moving() const noexcept;
@@ -59,7 +59,6 @@ class ReverbUnit final : public ParamUnit<ReverbParams> {
 
     int sampleRate_;
     int ramp_;
-    bool applyPending_ = false;
     int diffuserDelays_[2][kDiffusers];
     Decay decayTarget_;
     int lineLengths_[kLines] = {};

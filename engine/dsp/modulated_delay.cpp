@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <utility>
 
 namespace engine {
 namespace {
@@ -32,7 +31,7 @@ void phaseOffsets(int index, float &left, float &right) {
 } // namespace
 
 ModulatedDelayUnit::ModulatedDelayUnit(FxType type, int sampleRate, const ModDelayParams &params)
-    : ParamUnit(type, params), flanger_(type == FxType::Flanger), sampleRate_(sampleRate),
+    : EffectUnit(type, params), flanger_(type == FxType::Flanger), sampleRate_(sampleRate),
       ramp_(rampFrames(sampleRate)), rampChunks_(std::max(1, ramp_ / kChunk)) {
     const double maxDelayMs = flanger_ ? 4.0 : 20.0;
     const size_t longest = static_cast<size_t>(1.5 * maxDelayMs * sampleRate / 1000.0) + 8;
@@ -69,14 +68,7 @@ float ModulatedDelayUnit::lfoAt(int channel, double phase) const noexcept {
     return tri + (sine - tri) * mix;
 }
 
-void ModulatedDelayUnit::takeOver(FxUnit &previous) noexcept {
-    std::swap(state_, static_cast<ModulatedDelayUnit &>(previous).state_);
-    applyPending_ = true;
-}
-
-void ModulatedDelayUnit::process(float *stereo, int frames) noexcept {
-    if (takeParams() || applyPending_) apply();
-    applyPending_ = false;
+void ModulatedDelayUnit::render(float *stereo, int frames) noexcept {
     if (flanger_) {
         run<true>(stereo, frames);
     } else {

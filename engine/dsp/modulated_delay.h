@@ -9,14 +9,13 @@
 
 namespace engine {
 
-class ModulatedDelayUnit final : public ParamUnit<ModDelayParams> {
+class ModulatedDelayUnit final : public EffectUnit<ModulatedDelayUnit, ModDelayParams> {
   public:
     // type: FxType::Chorus or FxType::Flanger.
     ModulatedDelayUnit(FxType type, int sampleRate, const ModDelayParams &params);
-    void process(float *stereo, int frames) noexcept override;
-    void takeOver(FxUnit &previous) noexcept override;
 
   private:
+    friend class EffectUnit<ModulatedDelayUnit, ModDelayParams>;
     struct State {
         DelayLine lines[2];
         float dryHistory[2][2] = {}; // flanger: the last two inputs per channel
@@ -26,6 +25,7 @@ class ModulatedDelayUnit final : public ParamUnit<ModDelayParams> {
         LinearRamp phaseOffset[2], waveMix;      // per chunk; waveMix 0 triangle .. 1 sine
     };
     void apply() noexcept;
+    void render(float *stereo, int frames) noexcept;
     float lfoAt(int channel, double phase) const noexcept;
     template <bool Flanger> void run(float *stereo, int frames) noexcept;
 
@@ -33,7 +33,6 @@ class ModulatedDelayUnit final : public ParamUnit<ModDelayParams> {
     int sampleRate_;
     int ramp_;
     int rampChunks_;
-    bool applyPending_ = false;
     State state_;
 };
 

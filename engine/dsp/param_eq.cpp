@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <utility>
 
 namespace engine {
 namespace {
@@ -29,7 +28,7 @@ BiquadCoefficients peakingCoefficients(double sampleRate, double centre, double 
 }
 
 ParamEqUnit::ParamEqUnit(int sampleRate, const ParamEqParams &params)
-    : ParamUnit(FxType::ParamEq, params), sampleRate_(sampleRate), ramp_(rampFrames(sampleRate)) {
+    : EffectUnit(FxType::ParamEq, params), sampleRate_(sampleRate), ramp_(rampFrames(sampleRate)) {
     apply();
     state_.now = target_;
     state_.rampLeft = 0;
@@ -44,14 +43,7 @@ void ParamEqUnit::apply() noexcept {
     state_.rampLeft = state_.now == target_ ? 0 : ramp_;
 }
 
-void ParamEqUnit::takeOver(FxUnit &previous) noexcept {
-    std::swap(state_, static_cast<ParamEqUnit &>(previous).state_);
-    applyPending_ = true;
-}
-
-void ParamEqUnit::process(float *stereo, int frames) noexcept {
-    if (takeParams() || applyPending_) apply();
-    applyPending_ = false;
+void ParamEqUnit::render(float *stereo, int frames) noexcept {
     for (int start = 0; start < frames; start += kChunk) {
         const int len = std::min(kChunk, frames - start);
         float *chunk = stereo + 2 * start;

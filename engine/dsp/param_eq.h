@@ -17,13 +17,12 @@ struct BiquadCoefficients {
 BiquadCoefficients peakingCoefficients(double sampleRate, double centre, double octaves,
                                        double gainDb);
 
-class ParamEqUnit final : public ParamUnit<ParamEqParams> {
+class ParamEqUnit final : public EffectUnit<ParamEqUnit, ParamEqParams> {
   public:
     ParamEqUnit(int sampleRate, const ParamEqParams &params);
-    void process(float *stereo, int frames) noexcept override;
-    void takeOver(FxUnit &previous) noexcept override;
 
   private:
+    friend class EffectUnit<ParamEqUnit, ParamEqParams>;
     struct Setting {
         double logCentre = 0, octaves = 1, gainDb = 0;
         bool operator==(const Setting &) const = default;
@@ -35,12 +34,12 @@ class ParamEqUnit final : public ParamUnit<ParamEqParams> {
         double x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
     };
     void apply() noexcept;
+    void render(float *stereo, int frames) noexcept;
     void filter(float *stereo, int frames) noexcept;
     void passThrough(const float *stereo, int frames) noexcept;
 
     int sampleRate_;
     int ramp_;
-    bool applyPending_ = false;
     Setting target_;
     State state_;
 };

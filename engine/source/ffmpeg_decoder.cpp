@@ -1,6 +1,6 @@
 #include "source/ffmpeg_decoder.h"
 
-#include "fmodtypes.h"
+#include "common/failure.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -37,11 +37,11 @@ int refuseNestedOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDic
 
 // Demuxers also answer ENOMEM for sizes in a damaged header that cannot be allocated (a
 // truncated WAV fmt chunk does), so at this stage it means a bad file, not a full memory.
-int errorFromOpen(int averror) {
+Fault faultFromOpen(int averror) {
     if (averror == AVERROR_EOF || averror == AVERROR_EXIT || averror == AVERROR(EIO) ||
         averror == AVERROR(ENOMEM))
-        return FMOD_ERR_FILE_BAD;
-    return FMOD_ERR_FILE_FORMAT;
+        return Fault::DamagedFile;
+    return Fault::UnknownFormat;
 }
 
 // Float files may hold NaN or infinity; either would poison every recursive filter downstream.
@@ -52,25 +52,17 @@ void clearNonFinite(float *samples, size_t count) {
 
 } // namespace
 
-std::unique_ptr<Decoder> Decoder::open(const std::string &path, int &error) {
+std::unique_ptr<Decoder> Decoder::open(const std::string &path) {
     silenceLibraryLog();
-    std::unique_ptr<Decoder> decoder(new (std::nothrow) Decoder());
-    if (!decoder) {
-        error = FMOD_ERR_MEMORY;
-        return nullptr;
-    }
+    std::unique_ptr<Decoder> decoder(new Decoder());
     decoder->deadline_ = std::chrono::steady_clock::now() + kOpenDeadline;
-    error = decoder->openInput(path);
-    if (error == 0) error = decoder->openDecoder();
-    if (error != 0) return nullptr;
+    decoder->openInput(path);
+    decoder->openDecoder();
 
     // Decode up to the first audio so the rate is the decoder's, not only the header's claim.
     while (decoder->firstFrames_.empty() && decoder->decodeMore(decoder->firstFrames_)) {
     }
-    if (decoder->sampleRate_ <= 0) {
-        error = FMOD_ERR_FILE_BAD;
-        return nullptr;
-    }
+    require(decoder->sampleRate_ > 0, Fault::DamagedFile);
     decoder->deadline_ = std::chrono::steady_clock::time_point::max();
     return decoder;
 }
@@ -79,21 +71,21 @@ Decoder::~Decoder() {
     av_channel_layout_uninit(&resamplerLayout_);
 }
 
-int Decoder::openInput(const std::string &path) {
+void Decoder::openInput(const std::string &path) {
     file_.reset(std::fopen(path.c_str(), "rb"));
-    if (!file_) return FMOD_ERR_FILE_NOTFOUND;
+    require(file_ != nullptr, Fault::FileMissing);
 
     auto *buffer = static_cast<unsigned char *>(av_malloc(kIoBufferBytes));
-    if (buffer == nullptr) return FMOD_ERR_MEMORY;
+    require(buffer != nullptr, Fault::OutOfMemory);
     io_.reset(avio_alloc_context(buffer, kIoBufferBytes, 0, this, &Decoder::readPacket, nullptr,
                                  &Decoder::seek));
     if (!io_) {
         av_free(buffer);
-        return FMOD_ERR_MEMORY;
+        throw Failure(Fault::OutOfMemory);
     }
 
     AVFormatContext *format = avformat_alloc_context();
-    if (format == nullptr) return FMOD_ERR_MEMORY;
+    require(format != nullptr, Fault::OutOfMemory);
     format->pb = io_.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     format->probesize = kProbeBytes;
@@ -103,22 +95,20 @@ int Decoder::openInput(const std::string &path) {
     format->format_whitelist = av_strdup(kAudioContainers);
     if (format->format_whitelist == nullptr) {
         avformat_free_context(format);
-        return FMOD_ERR_MEMORY;
+        throw Failure(Fault::OutOfMemory);
     }
     // The name only guides probing by extension: reading goes through our own file handle.
-    int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
-    if (result < 0) return errorFromOpen(result); // FFmpeg freed the context
+    const int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    if (result < 0) throw Failure(faultFromOpen(result)); // FFmpeg freed the context
     format_.reset(format);
 
-    result = avformat_find_stream_info(format_.get(), nullptr);
-    if (result < 0) return FMOD_ERR_FILE_BAD;
-    return 0;
+    require(avformat_find_stream_info(format_.get(), nullptr) >= 0, Fault::DamagedFile);
 }
 
-int Decoder::openDecoder() {
+void Decoder::openDecoder() {
     const AVCodec *codec = nullptr;
     streamIndex_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (streamIndex_ < 0 || codec == nullptr) return FMOD_ERR_FILE_FORMAT;
+    require(streamIndex_ >= 0 && codec != nullptr, Fault::UnknownFormat);
     for (unsigned i = 0; i < format_->nb_streams; ++i)
         if (static_cast<int>(i) != streamIndex_) format_->streams[i]->discard = AVDISCARD_ALL;
 
@@ -126,13 +116,12 @@ int Decoder::openDecoder() {
     codec_.reset(avcodec_alloc_context3(codec));
     packet_.reset(av_packet_alloc());
     frame_.reset(av_frame_alloc());
-    if (!codec_ || !packet_ || !frame_) return FMOD_ERR_MEMORY;
-    if (avcodec_parameters_to_context(codec_.get(), stream->codecpar) < 0) return FMOD_ERR_FILE_BAD;
+    require(codec_ && packet_ && frame_, Fault::OutOfMemory);
+    require(avcodec_parameters_to_context(codec_.get(), stream->codecpar) >= 0, Fault::DamagedFile);
     codec_->pkt_timebase = stream->time_base;
     codec_->thread_count = 1;
-    if (avcodec_open2(codec_.get(), codec, nullptr) < 0) return FMOD_ERR_FILE_BAD;
+    require(avcodec_open2(codec_.get(), codec, nullptr) >= 0, Fault::DamagedFile);
     if (stream->codecpar->sample_rate > 0) sampleRate_ = stream->codecpar->sample_rate;
-    return 0;
 }
 
 bool Decoder::decodeMore(std::vector<float> &out) {

@@ -13,8 +13,8 @@ namespace engine::ffmpeg {
 
 class Decoder {
   public:
-    // Returns null and sets `error` to an FMOD_ERR_* code when the file cannot be decoded.
-    static std::unique_ptr<Decoder> open(const std::string &path, int &error);
+    // Throws a Failure naming why the file cannot be decoded.
+    static std::unique_ptr<Decoder> open(const std::string &path);
     ~Decoder();
     Decoder(const Decoder &) = delete;
     Decoder &operator=(const Decoder &) = delete;
@@ -25,8 +25,8 @@ class Decoder {
 
   private:
     Decoder() = default;
-    int openInput(const std::string &path);
-    int openDecoder();
+    void openInput(const std::string &path);
+    void openDecoder();
     bool convert(const AVFrame &frame, std::vector<float> &out);
     bool configureResampler(const AVFrame &frame);
 

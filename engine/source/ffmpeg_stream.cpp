@@ -1,6 +1,6 @@
 #include "source/ffmpeg_stream.h"
 
-#include "fmodtypes.h"
+#include "common/failure.h"
 #include "source/ffmpeg_decoder.h"
 #include "source/file_bytes.h"
 
@@ -41,9 +41,13 @@ class FfmpegStream final : public Producer {
     // Decoding afresh from the file gives exactly the samples of the first pass, which a seek
     // cannot promise for every codec (priming, bit reservoirs, overlapped transforms).
     bool rewind() override {
-        int error = 0;
-        auto fresh = ffmpeg::Decoder::open(path_, error);
-        if (!fresh || fresh->sampleRate() != decoder_->sampleRate()) return false;
+        std::unique_ptr<ffmpeg::Decoder> fresh;
+        try {
+            fresh = ffmpeg::Decoder::open(path_);
+        } catch (const Failure &) {
+            return false;
+        }
+        if (fresh->sampleRate() != decoder_->sampleRate()) return false;
         decoder_ = std::move(fresh);
         pending_.clear();
         position_ = 0;
@@ -69,18 +73,9 @@ class FfmpegStream final : public Producer {
 
 } // namespace
 
-LoadResult openFfmpegStream(const char *path) {
-    FileInfo info = inspectFile(path);
-    if (info.error != 0) return {nullptr, info.error};
-    if (info.size == 0) return {nullptr, FMOD_ERR_FILE_BAD};
-    try {
-        int error = 0;
-        auto decoder = ffmpeg::Decoder::open(path, error);
-        if (!decoder) return {nullptr, error};
-        return {std::make_unique<FfmpegStream>(path, std::move(decoder)), 0};
-    } catch (const std::bad_alloc &) {
-        return {nullptr, FMOD_ERR_MEMORY};
-    }
+std::unique_ptr<Producer> openFfmpegStream(const char *path) {
+    require(inspectFile(path) > 0, Fault::DamagedFile);
+    return std::make_unique<FfmpegStream>(path, ffmpeg::Decoder::open(path));
 }
 
 } // namespace engine

@@ -1,11 +1,10 @@
 #include "source/file_bytes.h"
 
-#include "fmodtypes.h"
+#include "common/failure.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,34 +17,30 @@ struct FileCloser {
 
 } // namespace
 
-FileInfo inspectFile(const char *path) {
-    if (path == nullptr || *path == '\0') return {FMOD_ERR_FILE_NOTFOUND, 0};
+std::uint64_t inspectFile(const char *path) {
+    require(path != nullptr && *path != '\0', Fault::FileMissing);
     struct stat status {};
-    if (::stat(path, &status) != 0) return {FMOD_ERR_FILE_NOTFOUND, 0};
-    if (!S_ISREG(status.st_mode)) return {FMOD_ERR_FILE_NOTFOUND, 0};
-    if (::access(path, R_OK) != 0) return {FMOD_ERR_FILE_NOTFOUND, 0};
-    return {0, static_cast<std::uint64_t>(status.st_size)};
+    require(::stat(path, &status) == 0, Fault::FileMissing);
+    require(S_ISREG(status.st_mode), Fault::FileMissing);
+    require(::access(path, R_OK) == 0, Fault::FileMissing);
+    return static_cast<std::uint64_t>(status.st_size);
 }
 
-FileBytes readFileBytes(const char *path, std::size_t limit) {
-    FileBytes result;
+std::vector<unsigned char> readFileBytes(const char *path, std::size_t limit) {
+    std::vector<unsigned char> bytes;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (!file) return {FMOD_ERR_FILE_NOTFOUND, {}};
-    try {
-        constexpr std::size_t chunk = 64 * 1024;
-        while (result.bytes.size() < limit) {
-            std::size_t want = std::min(chunk, limit - result.bytes.size());
-            std::size_t old = result.bytes.size();
-            result.bytes.resize(old + want);
-            std::size_t got = std::fread(result.bytes.data() + old, 1, want, file.get());
-            result.bytes.resize(old + got);
-            if (got < want) break;
-        }
-    } catch (const std::bad_alloc &) {
-        return {FMOD_ERR_MEMORY, {}};
+    require(file != nullptr, Fault::FileMissing);
+    constexpr std::size_t chunk = 64 * 1024;
+    while (bytes.size() < limit) {
+        std::size_t want = std::min(chunk, limit - bytes.size());
+        std::size_t old = bytes.size();
+        bytes.resize(old + want);
+        std::size_t got = std::fread(bytes.data() + old, 1, want, file.get());
+        bytes.resize(old + got);
+        if (got < want) break;
     }
-    if (std::ferror(file.get())) return {FMOD_ERR_FILE_BAD, {}};
-    return result;
+    require(!std::ferror(file.get()), Fault::DamagedFile);
+    return bytes;
 }
 
 } // namespace engine

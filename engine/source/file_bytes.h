@@ -7,21 +7,12 @@
 
 namespace engine {
 
-struct FileInfo {
-    int error = 0;          // an FMOD_ERR_* code when the path cannot be read as a file
-    std::uint64_t size = 0; // in bytes
-};
+// The size of the file at `path`, in bytes. Missing paths, directories and other non-files, and
+// unreadable files throw Failure(FileMissing): in each case there is no file to play at that path.
+std::uint64_t inspectFile(const char *path);
 
-// Missing paths, directories and other non-files, and unreadable files give FMOD_ERR_FILE_NOTFOUND:
-// in each case there is no file to play at that path.
-FileInfo inspectFile(const char *path);
-
-struct FileBytes {
-    int error = 0;
-    std::vector<unsigned char> bytes;
-};
-
-// Reads at most `limit` bytes from the start of the file.
-FileBytes readFileBytes(const char *path, std::size_t limit);
+// Reads at most `limit` bytes from the start of the file. Throws Failure(FileMissing) when it
+// cannot be opened, Failure(DamagedFile) when a read fails.
+std::vector<unsigned char> readFileBytes(const char *path, std::size_t limit);
 
 } // namespace engine

@@ -1,4 +1,5 @@
-// Opening files as songs or streams. Runs on the control thread; never on the audio thread.
+// Opening files as songs or streams. Runs on the control thread; never on the audio thread. A file
+// that cannot be opened throws a Failure naming why (common/failure.h).
 #pragma once
 
 #include "source/producer.h"
@@ -7,22 +8,18 @@
 
 namespace engine {
 
-struct LoadResult {
-    std::unique_ptr<Producer> producer; // null on failure
-    int error = 0;                      // an FMOD_ERR_* code when producer is null
-};
-
 // Opens a module (everything libopenmpt reads) or a MIDI / RIFF-MIDI file as a song rendered at
 // `renderRate`. A file that is not a song (an empty one included, and DirectMusic segments, which
-// this engine cannot play) is refused quickly with FMOD_ERR_FILE_FORMAT and no side effect; a
-// damaged song with FMOD_ERR_FILE_BAD; a MIDI file when no SoundFont is found with FMOD_ERR_INIT;
-// a render rate outside 8000..96000 Hz with FMOD_ERR_INVALID_PARAM.
-// Any path with no readable file behind it (missing, a directory) gives FMOD_ERR_FILE_NOTFOUND.
-LoadResult loadSong(const char *path, int renderRate);
+// this engine cannot play) is refused quickly with Fault::UnknownFormat and no side effect; a
+// damaged song with Fault::DamagedFile; a song too large to hold with Fault::OutOfMemory; a MIDI
+// file when no SoundFont is found with Fault::NoSynthesizer; a render rate outside 8000..96000 Hz
+// with Fault::BadArgument. Any path with no readable file behind it (missing, a directory) gives
+// Fault::FileMissing.
+std::unique_ptr<Producer> loadSong(const char *path, int renderRate);
 
 // Opens an audio file (WAV, MP2/MP3, Ogg, WMA/ASF, FLAC, Opus...) as a stream decoded at its own
-// rate. A file whose format is not made out gives FMOD_ERR_FILE_FORMAT; an empty file, or one
-// whose header is known but cannot be read through, FMOD_ERR_FILE_BAD; paths as for loadSong.
-LoadResult openStream(const char *path);
+// rate. A file whose format is not made out gives Fault::UnknownFormat; an empty file, or one
+// whose header is known but cannot be read through, Fault::DamagedFile; paths as for loadSong.
+std::unique_ptr<Producer> openStream(const char *path);
 
 } // namespace engine

@@ -1,6 +1,6 @@
 #include "source/midi_file.h"
 
-#include "fmodtypes.h"
+#include "common/failure.h"
 #include "source/midi_running_status.h"
 
 #include <cstring>
@@ -52,38 +52,37 @@ bool startsAsDirectMusicSegment(const std::uint8_t *data, std::size_t size) {
 }
 
 ByteRange findRiffMidiData(const std::uint8_t *data, std::size_t size) {
-    if (!startsAsRiffMidi(data, size)) return {FMOD_ERR_FILE_FORMAT, 0, 0};
+    require(startsAsRiffMidi(data, size), Fault::UnknownFormat);
     std::size_t at = 12;
     while (size - at >= 8) {
         std::size_t length = littleEndian32(data + at + 4);
         std::size_t body = at + 8;
-        if (length > size - body) return {FMOD_ERR_FILE_BAD, 0, 0};
-        if (hasTag(data, size, at, "data")) return {0, body, length};
+        require(length <= size - body, Fault::DamagedFile);
+        if (hasTag(data, size, at, "data")) return {body, length};
         at = body + length + (length & 1); // chunks are padded to an even length
         if (at > size) break;
     }
-    return {FMOD_ERR_FILE_BAD, 0, 0};
+    throw Failure(Fault::DamagedFile);
 }
 
-TrackData extractTracks(const std::uint8_t *data, std::size_t size) {
-    if (!startsAsStandardMidi(data, size) || size < 14) return {FMOD_ERR_FILE_BAD, {}};
+std::vector<std::uint8_t> extractTracks(const std::uint8_t *data, std::size_t size) {
+    require(startsAsStandardMidi(data, size) && size >= 14, Fault::DamagedFile);
     std::size_t headerLength = bigEndian32(data + 4);
-    if (headerLength < 6 || headerLength > size - 8) return {FMOD_ERR_FILE_BAD, {}};
-    TrackData result;
+    require(headerLength >= 6 && headerLength <= size - 8, Fault::DamagedFile);
     std::size_t at = 8 + headerLength;
-    result.smf.assign(data, data + at);
+    std::vector<std::uint8_t> smf(data, data + at);
     int tracks = 0;
     while (size - at >= 8) {
         std::size_t length = bigEndian32(data + at + 4);
-        if (length > size - at - 8) return {FMOD_ERR_FILE_BAD, {}};
+        require(length <= size - at - 8, Fault::DamagedFile);
         if (hasTag(data, size, at, "MTrk")) {
-            appendTrack(result.smf, data + at + 8, length);
+            appendTrack(smf, data + at + 8, length);
             ++tracks;
         }
         at += 8 + length;
     }
-    if (tracks == 0) return {FMOD_ERR_FILE_BAD, {}};
-    return result;
+    require(tracks > 0, Fault::DamagedFile);
+    return smf;
 }
 
 } // namespace engine

@@ -14,23 +14,20 @@ bool startsAsRiffMidi(const std::uint8_t *data, std::size_t size);
 bool startsAsDirectMusicSegment(const std::uint8_t *data, std::size_t size);
 
 struct ByteRange {
-    int error = 0; // an FMOD_ERR_* code when no range was found
     std::size_t offset = 0;
     std::size_t size = 0;
 };
 
-// Finds the Standard MIDI File inside a RIFF-MIDI file: the payload of its "data" chunk.
+// Finds the Standard MIDI File inside a RIFF-MIDI file: the payload of its "data" chunk. Throws
+// Failure(UnknownFormat) for data that is not RIFF-MIDI, Failure(DamagedFile) when there is no
+// whole "data" chunk.
 ByteRange findRiffMidiData(const std::uint8_t *data, std::size_t size);
-
-struct TrackData {
-    int error = 0; // FMOD_ERR_FILE_BAD for a damaged file
-    std::vector<std::uint8_t> smf;
-};
 
 // Walks the chunks of a Standard MIDI File and keeps only its header and its tracks: chunks of
 // other kinds are allowed by the format but not every player skips them. Running status
-// interrupted by SysEx or meta events is written out (see restoreRunningStatus). Fails when the
-// header is unsound, a chunk runs past the end of the data or there is no track.
-TrackData extractTracks(const std::uint8_t *data, std::size_t size);
+// interrupted by SysEx or meta events is written out (see restoreRunningStatus). Throws
+// Failure(DamagedFile) when the header is unsound, a chunk runs past the end of the data or there
+// is no track.
+std::vector<std::uint8_t> extractTracks(const std::uint8_t *data, std::size_t size);
 
 } // namespace engine

@@ -1,6 +1,6 @@
 #include "source/midi_song.h"
 
-#include "fmodtypes.h"
+#include "common/failure.h"
 #include "source/soundfont_locator.h"
 
 #include <fluidsynth.h>
@@ -9,7 +9,6 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -56,10 +55,10 @@ class Session {
         if (settings_ != nullptr) delete_fluid_settings(settings_);
     }
 
-    // Returns 0 or an FMOD_ERR_* code.
-    int start(const std::vector<std::uint8_t> &smf, int rate, const std::string &soundFont) {
+    // Throws a Failure when the synthesizer cannot be set up or refuses the song.
+    void start(const std::vector<std::uint8_t> &smf, int rate, const std::string &soundFont) {
         settings_ = new_fluid_settings();
-        if (settings_ == nullptr) return FMOD_ERR_MEMORY;
+        require(settings_ != nullptr, Fault::OutOfMemory);
         // Rendered on the caller's thread, timed by samples: no audio driver, no shell, no
         // threads. Samples load as presets are chosen, which keeps FluidSynth's parallel loader
         // and its threads out of the process.
@@ -75,18 +74,18 @@ class Session {
             fluid_settings_setint(settings_, "synth.chorus.active", 1) == FLUID_OK &&
             fluid_settings_setstr(settings_, "player.timing-source", "sample") == FLUID_OK &&
             fluid_settings_setint(settings_, "player.reset-synth", 1) == FLUID_OK;
-        if (!configured) return FMOD_ERR_INIT;
+        require(configured, Fault::NoSynthesizer);
 
         synth_ = new_fluid_synth(settings_);
-        if (synth_ == nullptr) return FMOD_ERR_MEMORY;
-        if (fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED) return FMOD_ERR_INIT;
+        require(synth_ != nullptr, Fault::OutOfMemory);
+        require(fluid_synth_sfload(synth_, soundFont.c_str(), 1) != FLUID_FAILED,
+                Fault::NoSynthesizer);
 
         player_ = new_fluid_player(synth_);
-        if (player_ == nullptr) return FMOD_ERR_MEMORY;
-        if (fluid_player_add_mem(player_, smf.data(), smf.size()) != FLUID_OK ||
-            fluid_player_play(player_) != FLUID_OK)
-            return FMOD_ERR_FILE_BAD;
-        return 0;
+        require(player_ != nullptr, Fault::OutOfMemory);
+        require(fluid_player_add_mem(player_, smf.data(), smf.size()) == FLUID_OK &&
+                    fluid_player_play(player_) == FLUID_OK,
+                Fault::DamagedFile);
     }
 
     void render(float *stereo, size_t frames) {
@@ -100,16 +99,12 @@ class Session {
     fluid_player_t *player_ = nullptr;
 };
 
-struct Started {
-    std::unique_ptr<Session> session;
-    int error = 0;
-};
-
 // Call with the library lock held.
-Started startSession(const std::vector<std::uint8_t> &smf, int rate, const std::string &soundFont) {
+std::unique_ptr<Session> startSession(const std::vector<std::uint8_t> &smf, int rate,
+                                      const std::string &soundFont) {
     auto session = std::make_unique<Session>();
-    if (int error = session->start(smf, rate, soundFont); error != 0) return {nullptr, error};
-    return {std::move(session), 0};
+    session->start(smf, rate, soundFont);
+    return session;
 }
 
 class MidiSong final : public Producer {
@@ -143,9 +138,11 @@ class MidiSong final : public Producer {
     // A fresh synthesizer: nothing of the previous playing (voices, reverb) rings into the new.
     bool rewind() override {
         std::lock_guard<std::mutex> hold(libraryLock());
-        Started fresh = startSession(smf_, rate_, soundFont_);
-        if (!fresh.session) return false;
-        session_ = std::move(fresh.session);
+        try {
+            session_ = startSession(smf_, rate_, soundFont_);
+        } catch (const Failure &) {
+            return false;
+        }
         blockPosition_ = kBlockFrames;
         tailFrames_ = 0;
         finishing_ = false;
@@ -180,20 +177,14 @@ class MidiSong final : public Producer {
 
 } // namespace
 
-LoadResult openMidiSong(std::vector<std::uint8_t> smf, int renderRate) {
+std::unique_ptr<Producer> openMidiSong(std::vector<std::uint8_t> smf, int renderRate) {
     silenceLibraryLog();
     std::string soundFont = locateSoundFont();
-    if (soundFont.empty()) return {nullptr, FMOD_ERR_INIT};
-    try {
-        std::unique_lock<std::mutex> hold(libraryLock());
-        Started started = startSession(smf, renderRate, soundFont);
-        if (!started.session) return {nullptr, started.error};
-        auto song = std::make_unique<MidiSong>(std::move(smf), renderRate, std::move(soundFont),
-                                               std::move(started.session));
-        return {std::move(song), 0};
-    } catch (const std::bad_alloc &) {
-        return {nullptr, FMOD_ERR_MEMORY};
-    }
+    require(!soundFont.empty(), Fault::NoSynthesizer);
+    std::unique_lock<std::mutex> hold(libraryLock());
+    auto session = startSession(smf, renderRate, soundFont);
+    return std::make_unique<MidiSong>(std::move(smf), renderRate, std::move(soundFont),
+                                      std::move(session));
 }
 
 } // namespace engine

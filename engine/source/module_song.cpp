@@ -1,11 +1,10 @@
 #include "source/module_song.h"
 
-#include "fmodtypes.h"
+#include "common/failure.h"
 
 #include <libopenmpt/libopenmpt.h>
 
 #include <memory>
-#include <new>
 
 namespace engine {
 namespace {
@@ -75,19 +74,14 @@ ModuleProbe probeModule(const std::vector<std::uint8_t> &head, std::uint64_t fil
     return ModuleProbe::NotModule;
 }
 
-LoadResult openModuleSong(std::vector<std::uint8_t> data, int renderRate, ModuleProbe probe) {
+std::unique_ptr<Producer> openModuleSong(std::vector<std::uint8_t> data, int renderRate,
+                                         ModuleProbe probe) {
     CreateResult created = createModule(data);
     if (!created.module) {
-        if (created.openmptError == OPENMPT_ERROR_OUT_OF_MEMORY) return {nullptr, FMOD_ERR_MEMORY};
-        return {nullptr, probe == ModuleProbe::Module ? FMOD_ERR_FILE_BAD : FMOD_ERR_FILE_FORMAT};
+        require(created.openmptError != OPENMPT_ERROR_OUT_OF_MEMORY, Fault::OutOfMemory);
+        throw Failure(probe == ModuleProbe::Module ? Fault::DamagedFile : Fault::UnknownFormat);
     }
-    try {
-        return {
-            std::make_unique<ModuleSong>(std::move(data), std::move(created.module), renderRate),
-            0};
-    } catch (const std::bad_alloc &) {
-        return {nullptr, FMOD_ERR_MEMORY};
-    }
+    return std::make_unique<ModuleSong>(std::move(data), std::move(created.module), renderRate);
 }
 
 } // namespace engine

@@ -1,9 +1,10 @@
 // Tracker modules (MOD, S3M, XM, IT and every other format libopenmpt reads) rendered as songs.
 #pragma once
 
-#include "source/loaders.h"
+#include "source/producer.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -16,7 +17,8 @@ ModuleProbe probeModule(const std::vector<std::uint8_t> &head, std::uint64_t fil
 std::size_t moduleProbeBytes();
 
 // Loads the module held in `data`. `probe` tells how sure the probe was, which decides whether a
-// failed load means a damaged module (FMOD_ERR_FILE_BAD) or not a module (FMOD_ERR_FILE_FORMAT).
-LoadResult openModuleSong(std::vector<std::uint8_t> data, int renderRate, ModuleProbe probe);
+// failed load means a damaged module (Fault::DamagedFile) or not a module (Fault::UnknownFormat).
+std::unique_ptr<Producer> openModuleSong(std::vector<std::uint8_t> data, int renderRate,
+                                         ModuleProbe probe);
 
 } // namespace engine

@@ -2,24 +2,24 @@
 // name the same ones, each is known to the MIME database or declared by our own MIME package, and
 // a file of each plays (rendered offline by the real engine, songs first as "Load file" does).
 #include "fmod.h"
+#include "levels.h"
 #include "media_types.h"
+#include "offline_engine.h"
+#include "temp_dir.h"
+#include "test_files.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 const QString Source = QStringLiteral(VELMORINTH_SOURCE_DIR);
-const QString Corpus = QStringLiteral(VELMORINTH_CORPUS);
 
 QString readText(const QString &path) {
     QFile file(path);
@@ -99,33 +99,30 @@ constexpr const char *Tone = "-f lavfi -i sine=frequency=440:duration=2 -ac 2";
 
 class PlayableType : public ::testing::TestWithParam<Sample> {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND_NONREALTIME));
-        ASSERT_TRUE(FSOUND_Init(44100, 32, FSOUND_INIT_ENABLESYSTEMCHANNELFX));
-    }
-    void TearDown() override { FSOUND_Close(); }
+    void SetUp() override { ASSERT_TRUE(offline.ok); }
 
     QString sampleFile(const Sample &s) {
-        if (s.corpusFile) return Corpus + "/" + s.corpusFile;
-        const QString path = dir.filePath(QStringLiteral("sample.") + s.extension);
-        const QString command =
-            QString::fromUtf8(s.command).arg("'" + path + "'", QString::fromLatin1(Tone));
-        EXPECT_EQ(std::system(command.toLocal8Bit().constData()), 0) << command.toStdString();
-        return path;
+        using testing_support::quoted;
+        if (s.corpusFile) return QString::fromStdString(testing_support::corpus(s.corpusFile));
+        const auto path = dir.file(std::string("sample.") + s.extension);
+        const QString command = QString::fromUtf8(s.command).arg(
+            QString::fromStdString(quoted(path)), QString::fromLatin1(Tone));
+        EXPECT_TRUE(testing_support::run(command.toStdString())) << command.toStdString();
+        return QString::fromStdString(path.string());
     }
 
-    QTemporaryDir dir;
+    testing_support::TempDir dir;
+    testing_support::OfflineEngine offline{32, FSOUND_INIT_ENABLESYSTEMCHANNELFX};
 };
 
 // MIDI in a RIFF "RMID" wrapper, made from a corpus file.
-QString riffMidi(const QString &folder) {
-    QFile smf(Corpus + "/mid/test-c-major-scale.mid");
+QString riffMidi(const testing_support::TempDir &folder) {
+    QFile smf(QString::fromStdString(testing_support::corpus("mid/test-c-major-scale.mid")));
     if (!smf.open(QIODevice::ReadOnly)) return {};
     const QByteArray data = smf.readAll();
     auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
     const QByteArray body = "RMID" + QByteArray("data") + le32(data.size()) + data;
-    const QString path = QDir(folder).filePath(QStringLiteral("song.rmi"));
+    const QString path = QString::fromStdString(folder.file("song.rmi").string());
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return {};
     out.write("RIFF" + le32(body.size()) + body);
@@ -134,8 +131,7 @@ QString riffMidi(const QString &folder) {
 
 TEST_P(PlayableType, AFileOfItPlays) {
     const Sample &s = GetParam();
-    const QString path =
-        std::string_view(s.type) == "audio/x-rmid" ? riffMidi(dir.path()) : sampleFile(s);
+    const QString path = std::string_view(s.type) == "audio/x-rmid" ? riffMidi(dir) : sampleFile(s);
     ASSERT_FALSE(path.isEmpty());
     const QByteArray name = QFile::encodeName(path);
     FMUSIC_MODULE *song = FMUSIC_LoadSong(name.constData());
@@ -145,13 +141,8 @@ TEST_P(PlayableType, AFileOfItPlays) {
                                 << FSOUND_GetError();
     ASSERT_TRUE(song ? FMUSIC_PlaySong(song) != 0 : FSOUND_Stream_Play(FSOUND_FREE, stream) >= 0);
 
-    std::vector<float> block(2 * 44100 * 3);
-    ASSERT_TRUE(FSOUND_RenderOffline(block.data(), 44100 * 3));
-    double sum = 0;
-    for (const float v : block)
-        sum += double{v} * v;
-    const double levelDb = 10 * std::log10(sum / block.size() + 1e-30);
-    EXPECT_GT(levelDb, -50) << "silent";
+    const std::vector<float> block = testing_support::render(3 * testing_support::kRate);
+    EXPECT_GT(testing_support::decibels(testing_support::rms(block)), -50) << "silent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, PlayableType, ::testing::ValuesIn(Samples), [](const auto &info) {

@@ -3,39 +3,34 @@
 // through the rebuilt chain, when it resumes.
 #include "effects_rack.h"
 #include "fmod.h"
+#include "levels.h"
 #include "media_player_service.h"
+#include "offline_engine.h"
 #include "playback_state.h"
 #include "player_window.h"
 #include "recording_message_boxes.h"
 #include "recording_session_bus.h"
 #include "recording_system_volume.h"
 #include "scripted_file_dialog.h"
+#include "temp_dir.h"
 #include "test_application.h"
+#include "test_files.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QSlider>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <vector>
-
 namespace {
 
-constexpr int MixRate = 44100;
+using testing_support::kRate;
 
 // Level of the left channel over the next `seconds`, in dB full scale.
 double renderedLevelDb(double seconds) {
-    const int frames = static_cast<int>(seconds * MixRate);
-    std::vector<float> block(2 * static_cast<size_t>(frames));
-    EXPECT_TRUE(FSOUND_RenderOffline(block.data(), frames));
-    double sum = 0;
-    for (int i = 0; i < frames; ++i)
-        sum += double{block[2 * static_cast<size_t>(i)]} * block[2 * static_cast<size_t>(i)];
-    return 10 * std::log10(sum / frames + 1e-30);
+    using namespace testing_support;
+    const auto left = channel(render(static_cast<int>(seconds * kRate)), 0);
+    return decibels(rms(left));
 }
 
 class RenderedPauseTest : public ::testing::Test {
@@ -46,21 +41,19 @@ class RenderedPauseTest : public ::testing::Test {
         StreamHandle = nullptr;
         StreamChannel = 0;
         IsPlaying = false;
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND_NONREALTIME));
-        ASSERT_TRUE(FSOUND_Init(MixRate, 128, FSOUND_INIT_ENABLESYSTEMCHANNELFX));
+        ASSERT_TRUE(offline.ok);
         window = std::make_unique<TForm1>();
         service = std::make_unique<MediaPlayerService>(*window, bus);
     }
     void TearDown() override {
         service.reset();
         window.reset();
-        FSOUND_Close();
     }
 
     void settle() { QCoreApplication::processEvents(); }
 
-    QTemporaryDir dir;
+    testing_support::TempDir dir;
+    testing_support::OfflineEngine offline{128, FSOUND_INIT_ENABLESYSTEMCHANNELFX};
     RecordingMessageBoxes boxes;
     ScriptedFileDialogs dialogs;
     testing_support::RecordingSystemVolumeScope systemVolume;
@@ -70,11 +63,11 @@ class RenderedPauseTest : public ::testing::Test {
 };
 
 TEST_F(RenderedPauseTest, PausedOutputStaysSilentThroughChainRebuildsAndResumesThroughTheNewChain) {
-    const QString tone = dir.filePath(QStringLiteral("tone.wav"));
-    const std::string make =
-        "sox -q -n -r 44100 -c 1 -b 16 '" + tone.toStdString() + "' synth 20 sine 1000 vol 0.5";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    service->requestOpen(tone);
+    const auto tone = dir.file("tone.wav");
+    const std::string make = "sox -q -n -r 44100 -c 1 -b 16 " + testing_support::quoted(tone) +
+                             " synth 20 sine 1000 vol 0.5";
+    ASSERT_TRUE(testing_support::run(make)) << make;
+    service->requestOpen(QString::fromStdString(tone.string()));
     settle();
     ASSERT_TRUE(IsPlaying);
     renderedLevelDb(0.1);

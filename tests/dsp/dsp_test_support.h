@@ -2,19 +2,25 @@
 // signals, and the measurements the oracle checks need (levels, band levels, decay times).
 #pragma once
 
-#include "core/reclaimer.h"
+#include "common/reclaimer.h"
 #include "dsp/fx_system.h"
+#include "levels.h"
+#include "tone.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <numbers>
 #include <random>
 #include <vector>
 
 namespace dsp_test {
+
+using testing_support::Hz;
+using testing_support::rms;
+using testing_support::SampleRate;
+using testing_support::toneAmplitude;
 
 constexpr int kRate = 44100;
 using Stereo = std::vector<float>; // interleaved L R
@@ -91,24 +97,8 @@ inline std::vector<double> channel(const Stereo &s, int ch, size_t from = 0, siz
     return out;
 }
 
-inline double rms(const std::vector<double> &x) {
-    double sum = 0;
-    for (double v : x)
-        sum += v * v;
-    return std::sqrt(sum / std::max<size_t>(1, x.size()));
-}
-
 inline double dB(double ratio) {
     return 20.0 * std::log10(ratio);
-}
-
-// Level of the component at `hz` (amplitude), by correlation with a sine/cosine pair over whole
-// periods as far as they fit.
-inline double toneAmplitude(const std::vector<double> &x, double hz, int rate = kRate) {
-    std::complex<double> acc = 0;
-    for (size_t n = 0; n < x.size(); ++n)
-        acc += x[n] * std::polar(1.0, -2 * kPi * hz * static_cast<double>(n) / rate);
-    return 2.0 * std::abs(acc) / static_cast<double>(x.size());
 }
 
 // Second-order band-pass (constant 0 dB peak), run twice: a 1/3-octave analysis filter.

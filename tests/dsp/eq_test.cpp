@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
+
 using namespace dsp_test;
 
 namespace {
@@ -57,7 +59,7 @@ TEST(ParamEq, SteadySineAtTheCentreIsRaisedOrCutByTheGain) {
         const double tone = std::min<double>(c.centre, kRate / 3.0);
         Stereo s = sine(tone, 4.0, 0.25f); // a narrow boost at 80 Hz rings for seconds
         rig.render(s);
-        const double out = toneAmplitude(channel(s, 1, 3 * kRate), tone);
+        const double out = toneAmplitude(channel(s, 1, 3 * kRate), Hz(tone), SampleRate(kRate));
         EXPECT_NEAR(dB(out / 0.25), c.gain, 0.05) << c.centre << " Hz";
     }
 }

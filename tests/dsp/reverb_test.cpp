@@ -120,7 +120,7 @@ TEST(I3dl2Reverb, RoomHFCutsTheRoomEffectAtTheReferenceFrequency) {
         std::vector<double> wet;
         for (size_t n = samples(2.0); n < out.size() / 2; ++n)
             wet.push_back(out[2 * n] - in[2 * n]);
-        return toneAmplitude(wet, hz);
+        return toneAmplitude(wet, Hz(hz), SampleRate(kRate));
     };
     for (const auto &[roomHF, reference] :
          {std::pair{-600, 5000.0f}, {-3000, 1000.0f}, {-100, 15000.0f}})

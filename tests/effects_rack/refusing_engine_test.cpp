@@ -1,7 +1,7 @@
 // Engines that refuse: the panels keep following their controls, nothing is shown, nothing breaks.
 #include "rack_fixture.h"
 
-#include "engine.h"
+#include "api/engine.h"
 #include "fmod.h"
 
 using namespace rack_test;

@@ -2,7 +2,7 @@
 // rack builds.
 #include "rack_fixture.h"
 
-#include "engine.h"
+#include "api/engine.h"
 #include "fmod.h"
 
 #include <QTemporaryDir>

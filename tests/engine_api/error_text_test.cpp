@@ -32,9 +32,18 @@ TEST(EngineErrorText, EveryCodeHasItsText) {
         {-1, "Ismeretlen hiba !"},
         {1 << 30, "Ismeretlen hiba !"},
     };
-    for (const auto &c : cases) EXPECT_EQ(std::string(EngineErrorText(c.code)), c.text) << c.code;
+    for (const auto &c : cases)
+        EXPECT_EQ(std::string(EngineErrorText(c.code)), c.text) << c.code;
 }
 
+// The caller keeps the pointer, not a copy: the text behind it must stay as it was while other
+// texts are asked for, and each code must give the same constant text every time.
 TEST(EngineErrorText, TextsLiveForTheWholeRun) {
-    EXPECT_EQ(EngineErrorText(9), EngineErrorText(9));
+    const char *kept = EngineErrorText(9);
+    const std::string expected = "Nincs meg a file !";
+    ASSERT_EQ(std::string(kept), expected);
+    for (int code = -2; code <= 20; ++code)
+        EXPECT_NE(EngineErrorText(code), nullptr) << code;
+    EXPECT_EQ(std::string(kept), expected);
+    EXPECT_EQ(static_cast<const void *>(EngineErrorText(9)), static_cast<const void *>(kept));
 }

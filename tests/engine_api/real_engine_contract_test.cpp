@@ -1,8 +1,10 @@
 // The real engine's answers to wrong use: every operation before Init, with dead or made-up
 // handles, with channels that do not exist or play nothing, and the set-up calls after Init. None
 // of them may crash; each fails with the documented code.
-#include "../playback/audio_test_support.h"
 #include "fmod.h"
+#include "offline_engine.h"
+#include "scoped_environment.h"
+#include "synthetic_sources.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,7 @@
 #include <optional>
 #include <string>
 
-using namespace audio_test;
+using namespace testing_support;
 
 namespace {
 
@@ -20,6 +22,18 @@ struct Case {
     const char *name;
     std::function<bool()> call; // true when the call reported failure
 };
+
+// Leaves FSOUND_GetError() at a code other than `code`, so that a check after the next call reads
+// that call's own code and not one left over from an earlier call.
+void setErrorOtherThan(int code) {
+    if (code != FMOD_ERR_INVALID_PARAM) {
+        FSOUND_GetOutputVolume(nullptr, nullptr); // always refused as invalid
+    } else {
+        FSOUND_Stream_Stop(nullptr); // uninitialised before Init, invalid after it
+        FSOUND_SetDriver(0);         // busy after Init; before it, accepted and changes nothing
+    }
+    ASSERT_NE(FSOUND_GetError(), code);
+}
 
 FSOUND_STREAM *const kMadeUpStream = reinterpret_cast<FSOUND_STREAM *>(0x12345670);
 FMUSIC_MODULE *const kMadeUpSong = reinterpret_cast<FMUSIC_MODULE *>(0x12345670);
@@ -77,7 +91,7 @@ TEST_F(RealEngineContract, ReportsAVersionTheProgramAccepts) {
 
 TEST_F(RealEngineContract, EveryOperationBeforeInitFailsAsUninitialised) {
     for (const auto &op : operationsNeedingInit(kMadeUpStream, kMadeUpSong)) {
-        FSOUND_SetBufferSize(250); // resets nothing, but proves the code below comes from the call
+        setErrorOtherThan(FMOD_ERR_UNINITIALIZED);
         EXPECT_TRUE(op.call()) << op.name;
         EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_UNINITIALIZED) << op.name;
     }
@@ -95,6 +109,7 @@ TEST_F(RealEngineContract, SetUpCallsAreRefusedAsBusyAfterInit) {
         {"FSOUND_Init", [] { return !FSOUND_Init(44100, 32, 0); }},
     };
     for (const auto &op : setUp) {
+        setErrorOtherThan(FMOD_ERR_BUSY);
         EXPECT_TRUE(op.call()) << op.name;
         EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_BUSY) << op.name;
     }
@@ -120,6 +135,7 @@ TEST_F(RealEngineContract, SetUpValuesOutOfRangeAreInvalid) {
     };
     FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND_NONREALTIME);
     for (const auto &op : bad) {
+        setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
         EXPECT_TRUE(op.call()) << op.name;
         EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM) << op.name;
     }
@@ -153,12 +169,15 @@ TEST_F(RealEngineContract, DeadAndMadeUpHandlesAreRefusedWithoutACrash) {
             {"FMUSIC_FreeSong", [=] { return !FMUSIC_FreeSong(song); }},
         };
         for (const auto &op : ops) {
+            setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
             EXPECT_TRUE(op.call()) << op.name << " with a " << label << " handle";
             EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM) << op.name << " / " << label;
         }
     }
+    setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
     EXPECT_EQ(FSOUND_Stream_Open(nullptr, 0, 0, 0), nullptr);
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
+    setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
     EXPECT_EQ(FMUSIC_LoadSong(nullptr), nullptr);
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
 }
@@ -173,6 +192,7 @@ TEST_F(RealEngineContract, HandlesFromBeforeCloseAreDeadAfterIt) {
     }
     OfflineEngine again;
     ASSERT_TRUE(again.ok);
+    setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), -1);
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
 }
@@ -201,7 +221,7 @@ TEST_F(RealEngineContract, ChannelsThatDoNotExistOrPlayNothingAreInvalid) {
                 std::string(op.name) == "FSOUND_Stream_Play") {
                 continue;
             }
-            FSOUND_SetBufferSize(1); // sets FMOD_ERR_BUSY, so the code checked is the call's own
+            setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
             EXPECT_TRUE(op.call()) << op.name << " on channel " << channel;
             EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM) << op.name << " / " << channel;
         }
@@ -218,6 +238,7 @@ TEST_F(RealEngineContract, ChannelsThatDoNotExistOrPlayNothingAreInvalid) {
              {"pan -2", [] { return !FSOUND_SetPan(3, -2); }},
              {"frequency 0", [] { return !FSOUND_SetFrequency(3, 0); }},
          }) {
+        setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
         EXPECT_TRUE(op.call()) << op.name;
         EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM) << op.name;
     }
@@ -227,17 +248,22 @@ TEST_F(RealEngineContract, EffectsNeedTheSystemChannelAndTheInitFlag) {
     {
         OfflineEngine withoutFx(8, FSOUND_INIT_GLOBALFOCUS);
         ASSERT_TRUE(withoutFx.ok);
+        setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
         EXPECT_EQ(FSOUND_FX_Enable(FSOUND_SYSTEMCHANNEL, FSOUND_FX_ECHO), -1);
         EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
+        setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
         EXPECT_FALSE(FSOUND_FX_Disable(FSOUND_SYSTEMCHANNEL));
         EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
     }
     OfflineEngine engine(8, FSOUND_INIT_GLOBALFOCUS | FSOUND_INIT_ENABLESYSTEMCHANNELFX);
     ASSERT_TRUE(engine.ok);
+    setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
     EXPECT_EQ(FSOUND_FX_Enable(0, FSOUND_FX_ECHO), -1);
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
+    setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
     EXPECT_EQ(FSOUND_FX_Enable(FSOUND_SYSTEMCHANNEL, 99), -1);
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
+    setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
     EXPECT_FALSE(FSOUND_FX_SetEcho(987654, 50, 50, 500, 500, 0));
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
     const int a = FSOUND_FX_Enable(FSOUND_SYSTEMCHANNEL, FSOUND_FX_ECHO);
@@ -259,6 +285,7 @@ TEST_F(RealEngineContract, SpectrumUnitAndArrayAreStableForTheWholeRun) {
         EXPECT_EQ(FSOUND_DSP_GetFFTUnit(), unit);
         EXPECT_TRUE(FSOUND_DSP_SetActive(unit, 1));
         EXPECT_EQ(FSOUND_DSP_GetSpectrum(), before);
+        setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
         EXPECT_FALSE(FSOUND_DSP_SetActive(reinterpret_cast<FSOUND_DSPUNIT *>(0x40), 1));
         EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
         EXPECT_FALSE(FSOUND_DSP_SetActive(nullptr, 0));
@@ -276,6 +303,7 @@ TEST_F(RealEngineContract, OutputVolumeReadsBackAndRefusesNullPointers) {
     ASSERT_TRUE(FSOUND_GetOutputVolume(&left, &right));
     EXPECT_EQ(left, 1000);
     EXPECT_EQ(right, 40000);
+    setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
     EXPECT_FALSE(FSOUND_GetOutputVolume(nullptr, &right));
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
     FSOUND_SetOutputVolume(65535, 65535);
@@ -286,6 +314,7 @@ TEST_F(RealEngineContract, RenderOfflineNeedsTheNonRealTimeOutputAndABuffer) {
     {
         OfflineEngine engine;
         ASSERT_TRUE(engine.ok);
+        setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
         EXPECT_FALSE(FSOUND_RenderOffline(nullptr, 32));
         EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
         EXPECT_FALSE(FSOUND_RenderOffline(buffer, -1));
@@ -293,6 +322,7 @@ TEST_F(RealEngineContract, RenderOfflineNeedsTheNonRealTimeOutputAndABuffer) {
     }
     ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND));
     ASSERT_TRUE(FSOUND_Init(44100, 8, 0));
+    setErrorOtherThan(FMOD_ERR_INVALID_PARAM);
     EXPECT_FALSE(FSOUND_RenderOffline(buffer, 32));
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
 }
@@ -305,6 +335,7 @@ TEST_F(RealEngineContract, NoFreeChannelIsAChannelAllocationError) {
     FSOUND_STREAM *c = FSOUND_Stream_Open("sine:1000:44100:100000", 0, 0, 0);
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, a), 0);
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, b), 1);
+    setErrorOtherThan(FMOD_ERR_CHANNEL_ALLOC);
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, c), -1);
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_CHANNEL_ALLOC);
     // Stopping one frees its channel.
@@ -315,8 +346,10 @@ TEST_F(RealEngineContract, NoFreeChannelIsAChannelAllocationError) {
 TEST_F(RealEngineContract, LoaderRefusalsPassTheirCodeAndLeaveNothingBehind) {
     OfflineEngine engine(2);
     ASSERT_TRUE(engine.ok);
+    setErrorOtherThan(FMOD_ERR_FILE_NOTFOUND);
     EXPECT_EQ(FSOUND_Stream_Open("no-such-thing", 0, 0, 0), nullptr);
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_FILE_NOTFOUND);
+    setErrorOtherThan(FMOD_ERR_FILE_NOTFOUND);
     EXPECT_EQ(FMUSIC_LoadSong("no-such-thing"), nullptr);
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_FILE_NOTFOUND);
     // Both channels are still free.
@@ -342,11 +375,13 @@ TEST(RealEngineOutput, InitWithoutAnyAudioDeviceFailsQuicklyWithTheInitError) {
         }
         ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
         const auto start = std::chrono::steady_clock::now();
+        setErrorOtherThan(FMOD_ERR_INIT);
         EXPECT_FALSE(FSOUND_Init(44100, 128, 6)) << label;
         EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INIT) << label;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << label;
         // Still uninitialised: set-up calls are allowed, playback calls are not.
         EXPECT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND_NONREALTIME)) << label;
+        setErrorOtherThan(FMOD_ERR_UNINITIALIZED);
         EXPECT_EQ(FSOUND_Stream_Open("x", 0, 0, 0), nullptr);
         EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_UNINITIALIZED) << label;
     }

@@ -4,6 +4,8 @@
 // properties say; a second start hands its file over and ends; Quit ends it with the snapshot
 // written; bad input never crashes it nor makes a second player.
 #include "installed_support.h"
+#include "levels.h"
+#include "tone.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -33,19 +34,6 @@ struct Heard {
     double at440 = 0; // amplitude of the 440 Hz tone
     double at880 = 0;
 };
-
-double toneAmplitude(const std::vector<float> &left, double hz) {
-    // Goertzel over the whole stretch.
-    const double w = 2 * M_PI * hz / 44100;
-    double s1 = 0, s2 = 0;
-    for (const float x : left) {
-        const double s = x + 2 * std::cos(w) * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
-    return left.empty() ? 0 : 2 * std::sqrt(std::max(power, 0.0)) / left.size();
-}
 
 class InstalledProgram : public ::testing::Test {
   protected:
@@ -162,12 +150,10 @@ class InstalledProgram : public ::testing::Test {
         const auto *samples = reinterpret_cast<const float *>(bytes.constData());
         for (qsizetype i = 0; i + 1 < bytes.size() / qsizetype(sizeof(float)); i += 2)
             left.push_back(samples[i]);
-        double sum = 0;
-        for (const float x : left)
-            sum += double{x} * x;
-        heard.rms = left.empty() ? 0 : std::sqrt(sum / left.size());
-        heard.at440 = toneAmplitude(left, 440);
-        heard.at880 = toneAmplitude(left, 880);
+        using namespace testing_support;
+        heard.rms = rms(left);
+        heard.at440 = toneAmplitude(left, Hz(440), SampleRate(44100));
+        heard.at880 = toneAmplitude(left, Hz(880), SampleRate(44100));
         return heard;
     }
 

@@ -67,9 +67,12 @@ TEST(InstalledTree, TheEngineIsAVersionedLibraryWithItsPublicHeadersOnly) {
     // The name a linker looks for leads to the same library.
     EXPECT_EQ(QFileInfo(lib + "/libvelmorinth_engine.so").canonicalFilePath(),
               QFileInfo(lib + "/libvelmorinth_engine.so.1").canonicalFilePath());
-    const QStringList installedHeaders = headerNames(prefix() + "/include/velmorinth");
-    EXPECT_EQ(installedHeaders, headerNames(VELMORINTH_SOURCE_DIR "/engine/include"));
-    EXPECT_TRUE(installedHeaders.contains("fmod.h"));
+    // The public headers and nothing else: no internal header, and not the folder's README.md.
+    const QStringList installed =
+        QDir(prefix() + "/include/velmorinth")
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(installed, headerNames(VELMORINTH_SOURCE_DIR "/engine/include"));
+    EXPECT_TRUE(installed.contains("fmod.h"));
     EXPECT_EQ(QDir(prefix() + "/include").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"velmorinth"});
 }

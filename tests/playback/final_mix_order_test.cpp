@@ -1,13 +1,17 @@
 // The stages after the channels, in their order: pause ramp -> effect chain -> spectrum capture ->
 // output gain. Measured on rendered audio with the real effect chain and analyser.
-#include "audio_test_support.h"
+#include "fmod.h"
+#include "levels.h"
+#include "offline_engine.h"
+#include "synthetic_sources.h"
+#include "tone.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-using namespace audio_test;
+using namespace testing_support;
 
 namespace {
 
@@ -45,10 +49,11 @@ TEST_F(FinalMix, EffectChainWorksOnTheMix) {
     ASSERT_TRUE(engine.ok);
     playTone(1000);
     render(2048);
-    EXPECT_NEAR(toneAmplitude(side(render(8192), 0), 1000), 0.5, 0.005);
+    EXPECT_NEAR(toneAmplitude(channel(render(8192), 0), Hz(1000), SampleRate(kRate)), 0.5, 0.005);
     enableCut(1000);
     render(8192); // the crossfade to the new chain
-    EXPECT_NEAR(toneAmplitude(side(render(8192), 0), 1000), 0.5 * std::pow(10, -15 / 20.0), 0.01);
+    EXPECT_NEAR(toneAmplitude(channel(render(8192), 0), Hz(1000), SampleRate(kRate)),
+                0.5 * std::pow(10, -15 / 20.0), 0.01);
 }
 
 TEST_F(FinalMix, ChainRebuildBetweenBlocksKeepsTheEffectThroughout) {
@@ -56,7 +61,7 @@ TEST_F(FinalMix, ChainRebuildBetweenBlocksKeepsTheEffectThroughout) {
     playTone(1000);
     enableCut(1000);
     render(16384);
-    const float cutPeak = peak(side(render(4096), 0));
+    const float cutPeak = peak(channel(render(4096), 0));
     ASSERT_LT(cutPeak, 0.12f);
     // The player's rebuild, all between two blocks: pause, remove all, enable, set, resume.
     for (int rebuild = 0; rebuild < 5; ++rebuild) {
@@ -64,7 +69,7 @@ TEST_F(FinalMix, ChainRebuildBetweenBlocksKeepsTheEffectThroughout) {
         ASSERT_TRUE(FSOUND_FX_Disable(FSOUND_SYSTEMCHANNEL));
         enableCut(1000);
         ASSERT_TRUE(FSOUND_SetPaused(FSOUND_SYSTEMCHANNEL, 0));
-        const auto left = side(render(4096), 0);
+        const auto left = channel(render(4096), 0);
         EXPECT_LT(peak(left), cutPeak * 1.1f)
             << "rebuild " << rebuild << " let the dry tone through";
         EXPECT_GT(rms(left), 0.03) << "rebuild " << rebuild << " went silent";

@@ -1,11 +1,12 @@
 // When the mix counts as idle (so a real-time output may stop asking for audio): only after a
 // second with nothing playing and nothing audible, never while a voice plays, even digital silence.
-#include "audio_test_support.h"
+#include "common/reclaimer.h"
 #include "core/mixer.h"
-#include "core/reclaimer.h"
 #include "core/voice.h"
 #include "dsp/mix_processor.h"
+#include "offline_engine.h"
 #include "spectrum/spectrum_analyzer.h"
+#include "synthetic_sources.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 #include <cmath>
 #include <memory>
 
-using namespace audio_test;
+using namespace testing_support;
 
 namespace {
 

@@ -1,12 +1,16 @@
 // The mixer measured on rendered audio, with synthetic sources whose every sample is known: gains,
 // pan, resampling, ramps, pauses, looping and restarting.
-#include "audio_test_support.h"
+#include "fmod.h"
+#include "levels.h"
+#include "offline_engine.h"
+#include "synthetic_sources.h"
+#include "tone.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace audio_test;
+using namespace testing_support;
 
 namespace {
 
@@ -65,8 +69,14 @@ TEST_F(MixerRender, VolumeAndPanGiveTheirGains) {
         const auto out = render(8192);
         const std::string label =
             "volume " + std::to_string(row.volume) + " pan " + std::to_string(row.pan);
-        EXPECT_NEAR(toneAmplitude(side(out, 0), 1000) / 0.5, row.left, 0.002) << label;
-        EXPECT_NEAR(toneAmplitude(side(out, 1), 1000) / 0.5, row.right, 0.002) << label;
+        EXPECT_NEAR(toneAmplitude(testing_support::channel(out, 0), Hz(1000), SampleRate(kRate)) /
+                        0.5,
+                    row.left, 0.002)
+            << label;
+        EXPECT_NEAR(toneAmplitude(testing_support::channel(out, 1), Hz(1000), SampleRate(kRate)) /
+                        0.5,
+                    row.right, 0.002)
+            << label;
     }
 }
 
@@ -89,12 +99,14 @@ TEST_F(MixerRender, FrequencyChangesPitchBySetRatioAndReadsBack) {
         EXPECT_EQ(FSOUND_GetFrequency(channel), row.frequency);
         render(4096);
         const auto out = render(16384);
-        const auto left = side(out, 0);
+        const auto left = testing_support::channel(out, 0);
         const double expectedHz = 1000.0 * row.frequency / row.sourceRate;
         const std::string label = material + " at " + std::to_string(row.frequency) + " Hz";
-        EXPECT_NEAR(strongestTone(left, expectedHz * 0.9, expectedHz * 1.1, 1.0), expectedHz, 2.0)
+        EXPECT_NEAR(strongestTone(left, Hz(expectedHz * 0.9), Hz(expectedHz * 1.1), Hz(1.0),
+                                  SampleRate(kRate)),
+                    expectedHz, 2.0)
             << label;
-        EXPECT_NEAR(toneAmplitude(left, expectedHz), 0.5, 0.01) << label;
+        EXPECT_NEAR(toneAmplitude(left, Hz(expectedHz), SampleRate(kRate)), 0.5, 0.01) << label;
     }
 }
 
@@ -107,11 +119,14 @@ TEST_F(MixerRender, SlowestFrequenciesStillPlayAtTheirRatio) {
         const int channel = play("sine:8000:44100:400000");
         ASSERT_TRUE(FSOUND_SetFrequency(channel, frequency));
         render(8192);
-        const auto left = side(render(kRate * 3), 0);
+        const auto left = testing_support::channel(render(kRate * 3), 0);
         const double expectedHz = 8000.0 * frequency / kRate;
-        EXPECT_NEAR(strongestTone(left, expectedHz * 0.8, expectedHz * 1.2, 0.05), expectedHz, 0.2)
+        EXPECT_NEAR(strongestTone(left, Hz(expectedHz * 0.8), Hz(expectedHz * 1.2), Hz(0.05),
+                                  SampleRate(kRate)),
+                    expectedHz, 0.2)
             << frequency << " Hz";
-        EXPECT_GT(toneAmplitude(left, expectedHz), 0.3) << frequency << " Hz";
+        EXPECT_GT(toneAmplitude(left, Hz(expectedHz), SampleRate(kRate)), 0.3)
+            << frequency << " Hz";
     }
     // Crossing the resampler's limit both ways keeps the sound going.
     const int channel = play("sine:8000:44100:400000");
@@ -119,7 +134,9 @@ TEST_F(MixerRender, SlowestFrequenciesStillPlayAtTheirRatio) {
         ASSERT_TRUE(FSOUND_SetFrequency(channel, frequency));
         render(4096);
     }
-    EXPECT_NEAR(toneAmplitude(side(render(8192), 0), 8000), 0.5, 0.01);
+    EXPECT_NEAR(
+        toneAmplitude(testing_support::channel(render(8192), 0), Hz(8000), SampleRate(kRate)), 0.5,
+        0.01);
 }
 
 TEST_F(MixerRender, VolumeChangeRampsInsteadOfJumping) {
@@ -127,7 +144,7 @@ TEST_F(MixerRender, VolumeChangeRampsInsteadOfJumping) {
     const int channel = play("dc:0.8:44100:100000");
     render(1000);
     ASSERT_TRUE(FSOUND_SetVolume(channel, 0));
-    const auto left = side(render(2048), 0);
+    const auto left = testing_support::channel(render(2048), 0);
     EXPECT_LT(largestStep(left), 0.8f / 256) << "a click";
     EXPECT_FLOAT_EQ(left.back(), 0.0f);
     EXPECT_GT(left.front(), 0.7f);
@@ -138,13 +155,13 @@ TEST_F(MixerRender, SystemPauseFadesOutHoldsThePlaceAndResumes) {
     play("ramp:44100:100000");
     render(1000);
     ASSERT_TRUE(FSOUND_SetPaused(FSOUND_SYSTEMCHANNEL, 1));
-    const auto fading = side(render(512), 0);
+    const auto fading = testing_support::channel(render(512), 0);
     EXPECT_LT(largestStep(fading), 0.03f) << "pausing clicks";
     EXPECT_NEAR(fading.back(), 0.0f, 1e-6);
     const auto paused = render(4096);
     EXPECT_EQ(rms(paused), 0.0);
     ASSERT_TRUE(FSOUND_SetPaused(FSOUND_SYSTEMCHANNEL, 0));
-    const auto resumed = side(render(1024), 0);
+    const auto resumed = testing_support::channel(render(1024), 0);
     // Frames 1000..1511 were heard while fading; the material went on from frame 1512.
     EXPECT_FLOAT_EQ(resumed[600], static_cast<float>((1512 + 600) / 100000.0));
     EXPECT_LT(largestStep(resumed), 0.03f) << "resuming clicks";
@@ -156,11 +173,11 @@ TEST_F(MixerRender, ChannelPauseHoldsOnlyThatChannel) {
     const int dc = play("dc:0.25:44100:100000");
     ASSERT_TRUE(FSOUND_SetPaused(ramp, 1));
     render(512); // the ramp fades out
-    const auto held = side(render(2048), 0);
+    const auto held = testing_support::channel(render(2048), 0);
     for (float v : held)
         ASSERT_FLOAT_EQ(v, 0.25f);
     ASSERT_TRUE(FSOUND_SetPaused(ramp, 0));
-    const auto resumed = side(render(1024), 0);
+    const auto resumed = testing_support::channel(render(1024), 0);
     EXPECT_FLOAT_EQ(resumed[700], 0.25f + static_cast<float>((512 + 700) / 100000.0));
     EXPECT_TRUE(FSOUND_SetVolume(dc, 0));
 }
@@ -186,7 +203,7 @@ TEST_F(MixerRender, ChannelsAddUpWithoutLimitingBeforeTheDevice) {
 TEST_F(MixerRender, LoopingStreamWrapsSeamlessly) {
     ASSERT_TRUE(engine.ok);
     const int channel = play("ramp:44100:1000", FSOUND_NORMAL | FSOUND_LOOP_NORMAL);
-    const auto left = side(render(3500), 0);
+    const auto left = testing_support::channel(render(3500), 0);
     for (size_t i = 0; i < left.size(); ++i) {
         ASSERT_FLOAT_EQ(left[i], static_cast<float>((i % 1000) / 1000.0)) << "frame " << i;
     }
@@ -196,7 +213,7 @@ TEST_F(MixerRender, LoopingStreamWrapsSeamlessly) {
 TEST_F(MixerRender, StreamThatEndsFallsSilentAndFreesItsChannel) {
     ASSERT_TRUE(engine.ok);
     const int channel = play("dc:0.5:44100:1000");
-    const auto left = side(render(3000), 0);
+    const auto left = testing_support::channel(render(3000), 0);
     EXPECT_FLOAT_EQ(left[999], 0.5f);
     EXPECT_EQ(left[1000], 0.0f);
     EXPECT_EQ(rms(std::vector<float>(left.begin() + 1000, left.end())), 0.0);
@@ -209,7 +226,7 @@ TEST_F(MixerRender, DecoderThatBreaksDownEndsItsChannelOnly) {
     ASSERT_TRUE(engine.ok);
     const int broken = play("failing:44100:1500", FSOUND_NORMAL | FSOUND_LOOP_NORMAL);
     const int healthy = play("dc:0.25:44100:100000");
-    const auto left = side(render(4096), 0);
+    const auto left = testing_support::channel(render(4096), 0);
     EXPECT_FLOAT_EQ(left[1499], 0.75f);
     EXPECT_FLOAT_EQ(left[1500], 0.25f);
     EXPECT_FLOAT_EQ(left[4095], 0.25f);
@@ -225,13 +242,13 @@ TEST_F(MixerRender, StopThenPlayStartsAgainFromTheBeginning) {
     ASSERT_TRUE(FSOUND_Stream_Stop(stream));
     EXPECT_EQ(rms(render(512)), 0.0) << "stopped means silent";
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
-    const auto left = side(render(100), 0);
+    const auto left = testing_support::channel(render(100), 0);
     EXPECT_FLOAT_EQ(left[0], 0.0f);
     EXPECT_FLOAT_EQ(left[50], 50 / 100000.0f);
     // Playing again while playing restarts too.
     render(3000);
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
-    EXPECT_FLOAT_EQ(side(render(100), 0)[50], 50 / 100000.0f);
+    EXPECT_FLOAT_EQ(testing_support::channel(render(100), 0)[50], 50 / 100000.0f);
 }
 
 TEST_F(MixerRender, SongPlaysOnAnInternalChannelAndStopsAndRestarts) {
@@ -242,13 +259,13 @@ TEST_F(MixerRender, SongPlaysOnAnInternalChannelAndStopsAndRestarts) {
     EXPECT_EQ(play("dc:0.5:44100:100000"), 0) << "the song took none of the program's channels";
     FSOUND_SetVolume(0, 0);
     render(1024);
-    const auto left = side(render(100), 0);
+    const auto left = testing_support::channel(render(100), 0);
     EXPECT_FLOAT_EQ(left[10], (1024 + 10) / 100000.0f);
     ASSERT_TRUE(FMUSIC_StopSong(song));
     render(512);
     EXPECT_EQ(rms(render(512)), 0.0);
     ASSERT_TRUE(FMUSIC_PlaySong(song));
-    EXPECT_FLOAT_EQ(side(render(100), 0)[10], 10 / 100000.0f);
+    EXPECT_FLOAT_EQ(testing_support::channel(render(100), 0)[10], 10 / 100000.0f);
     EXPECT_TRUE(FMUSIC_FreeSong(song));
     render(512);
     EXPECT_EQ(rms(render(512)), 0.0);
@@ -278,7 +295,7 @@ TEST_F(MixerRender, FrequencyChangeWhilePlayingGlidesWithoutAJump) {
     const int channel = play("sine:200:44100:400000");
     render(2000);
     ASSERT_TRUE(FSOUND_SetFrequency(channel, 88200));
-    const auto left = side(render(4096), 0);
+    const auto left = testing_support::channel(render(4096), 0);
     // A sine of amplitude 0.5 at 400 Hz moves at most 0.5 * 2 * pi * 400 / 44100 per sample.
     EXPECT_LT(largestStep(left), 0.5 * 2 * std::numbers::pi * 400 / 44100 * 1.2);
 }

@@ -1,6 +1,9 @@
 // Choosing the real-time output: the sound server when one answers, SDL when none does, and a
 // clean, quick initialisation error when neither can play.
-#include "audio_test_support.h"
+#include "fmod.h"
+#include "scoped_environment.h"
+#include "synthetic_sources.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace audio_test;
+using namespace testing_support;
 
 namespace {
 
@@ -94,7 +97,7 @@ TEST(OutputChoice, TerminationSignalStillEndsTheProcessWhileTheOutputRuns) {
     };
     const Row rows[] = {{"default output", nullptr},
                         {"SDL fallback", "unix:/nonexistent/velmorinth"}};
-    const bool serverAnswers = shell("pactl info");
+    const bool serverAnswers = run("pactl info");
     for (const Row &row : rows) {
         if (!row.pulseServer && !serverAnswers) continue; // no sound server to play on here
         EXPECT_EXIT(

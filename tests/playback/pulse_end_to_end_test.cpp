@@ -1,12 +1,18 @@
 // End to end through the real default output: the engine plays a tone file on the system's sound
 // server (a PulseAudio null sink in CI), parecord records the sink's monitor, and the tone must be
 // in the recording. Skipped only when no PulseAudio server answers.
-#include "audio_test_support.h"
-#include "engine_stats.h"
+#include "api/engine_stats.h"
+#include "fmod.h"
+#include "levels.h"
+#include "offline_engine.h"
 #include "sound_server_probe.h"
+#include "temp_dir.h"
+#include "test_files.h"
+#include "tone.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -16,7 +22,7 @@
 
 extern char **environ;
 
-using namespace audio_test;
+using namespace testing_support;
 
 namespace {
 
@@ -66,11 +72,12 @@ void expectToneRecorded(const std::string &recorded, double hz) {
     // Underruns on a loaded machine may leave gaps; the tone must fill some stretch of ~93 ms.
     constexpr size_t kWindow = 4096;
     ASSERT_GT(samples.size(), kWindow * 2) << "the recorder captured almost nothing";
-    const auto left = side(samples, 0);
+    const auto left = channel(samples, 0);
     size_t best = 0;
     double bestAmplitude = 0;
     for (size_t start = 0; start + kWindow <= left.size(); start += kWindow / 4) {
-        const double a = toneAmplitude({left.begin() + start, left.begin() + start + kWindow}, hz);
+        const double a = toneAmplitude(std::span<const float>(left).subspan(start, kWindow), Hz(hz),
+                                       SampleRate(kRate));
         if (a > bestAmplitude) {
             bestAmplitude = a;
             best = start;
@@ -79,7 +86,8 @@ void expectToneRecorded(const std::string &recorded, double hz) {
     const std::vector<float> clearest(left.begin() + best, left.begin() + best + kWindow);
     // Narrow enough that another test's tone on the same sink (tests may run side by side) is not
     // taken for this one.
-    EXPECT_NEAR(strongestTone(clearest, hz - 150, hz + 150, 5), hz, 10);
+    EXPECT_NEAR(strongestTone(clearest, Hz(hz - 150), Hz(hz + 150), Hz(5), SampleRate(kRate)), hz,
+                10);
     // The sink's own volume belongs to the user (and to other tests), so the level is not checked;
     // the tone must dominate the recording (other programs may share the sink).
     EXPECT_GT(bestAmplitude, 0.02);
@@ -87,10 +95,10 @@ void expectToneRecorded(const std::string &recorded, double hz) {
 }
 
 TEST(PulseAudioEndToEnd, DefaultOutputPlaysTheFilesToneIntoTheSinkMonitor) {
-    if (!shell("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
+    if (!run("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
     TempDir dir;
     const std::string tone = dir.file("tone.wav");
-    ASSERT_TRUE(shell("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 6 sine 880 vol 0.5"));
+    ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 6 sine 880 vol 0.5"));
     const std::string recorded = dir.file("monitor.raw");
 
     FSOUND_Close();
@@ -132,10 +140,10 @@ bool waitForCorked(bool corked) {
 }
 
 TEST(PulseAudioEndToEnd, QuietOutputRestsAndWakesForTheNextStream) {
-    if (!shell("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
+    if (!run("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
     TempDir dir;
     const std::string tone = dir.file("tone.wav");
-    ASSERT_TRUE(shell("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 2 sine 660 vol 0.5"));
+    ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 2 sine 660 vol 0.5"));
     const std::string recorded = dir.file("monitor.raw");
 
     FSOUND_Close();

@@ -1,14 +1,19 @@
 // Real files through the whole engine: decoded, resampled to the mix rate, mixed and rendered
 // offline. Fixtures are made at test time with sox and ffmpeg.
-#include "audio_test_support.h"
+#include "fmod.h"
+#include "levels.h"
+#include "offline_engine.h"
 #include "source/loaders.h"
+#include "temp_dir.h"
+#include "test_files.h"
+#include "tone.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
-using namespace audio_test;
+using namespace testing_support;
 
 namespace {
 
@@ -22,9 +27,9 @@ class RealFiles : public ::testing::Test {
                                 int channels, double seconds = 1.0) {
         const std::string path = dir->file(name);
         if (!std::filesystem::exists(path)) {
-            shell("sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " " +
-                  soxFormat + " " + path + " synth " + std::to_string(seconds) +
-                  " sine 1000 vol 0.5");
+            run("sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " " +
+                soxFormat + " " + path + " synth " + std::to_string(seconds) +
+                " sine 1000 vol 0.5");
         }
         return path;
     }
@@ -32,7 +37,7 @@ class RealFiles : public ::testing::Test {
         const std::string source = sineFile("source-44100.wav", "-b 16", 44100, 2);
         const std::string path = dir->file(name);
         if (!std::filesystem::exists(path)) {
-            shell("ffmpeg -nostdin -y -i " + source + " " + codecArgs + " " + path);
+            run("ffmpeg -nostdin -y -i " + source + " " + codecArgs + " " + path);
         }
         return path;
     }
@@ -73,11 +78,12 @@ TEST_F(RealFiles, ToneFilesPlayAtTheirRateForTheirLength) {
         const int channel = FSOUND_Stream_Play(FSOUND_FREE, stream);
         ASSERT_GE(channel, 0) << row.name;
         EXPECT_EQ(FSOUND_GetFrequency(channel), row.rate) << row.name;
-        const auto left = side(render(kRate * 3 / 2), 0);
+        const auto left = testing_support::channel(render(kRate * 3 / 2), 0);
         EXPECT_NEAR(static_cast<double>(soundingLength(left)), kRate, 60) << row.name;
         const std::vector<float> middle(left.begin() + 4000, left.begin() + 40000);
-        EXPECT_NEAR(toneAmplitude(middle, 1000), 0.5, row.amplitudeTolerance) << row.name;
-        EXPECT_LT(toneAmplitude(middle, 1500), 0.005) << row.name;
+        EXPECT_NEAR(toneAmplitude(middle, Hz(1000), SampleRate(kRate)), 0.5, row.amplitudeTolerance)
+            << row.name;
+        EXPECT_LT(toneAmplitude(middle, Hz(1500), SampleRate(kRate)), 0.005) << row.name;
         FSOUND_Stream_Close(stream);
     }
 }
@@ -96,11 +102,14 @@ TEST_F(RealFiles, CompressedStreamsPlayTheirTone) {
         const int channel = FSOUND_Stream_Play(FSOUND_FREE, stream);
         EXPECT_EQ(FSOUND_GetFrequency(channel), 44100) << row.name;
         const auto out = render(kRate * 3 / 2);
-        const auto left = side(out, 0);
+        const auto left = testing_support::channel(out, 0);
         EXPECT_NEAR(static_cast<double>(soundingLength(left)), kRate, 2500) << row.name;
         const std::vector<float> middle(left.begin() + 8000, left.begin() + 36000);
-        EXPECT_NEAR(toneAmplitude(middle, 1000), 0.5, 0.02) << row.name;
-        EXPECT_NEAR(toneAmplitude(side(out, 1, 8000, 36000), 1000), 0.5, 0.02) << row.name;
+        EXPECT_NEAR(toneAmplitude(middle, Hz(1000), SampleRate(kRate)), 0.5, 0.02) << row.name;
+        EXPECT_NEAR(toneAmplitude(testing_support::channel(out, 1, 8000, 36000), Hz(1000),
+                                  SampleRate(kRate)),
+                    0.5, 0.02)
+            << row.name;
         FSOUND_Stream_Close(stream);
     }
 }
@@ -108,11 +117,11 @@ TEST_F(RealFiles, CompressedStreamsPlayTheirTone) {
 TEST_F(RealFiles, FullVolumeStereoPanRendersExactlyTheDecodedFile) {
     ASSERT_TRUE(engine.ok);
     const std::string path = dir->file("noise.wav");
-    ASSERT_TRUE(shell("sox -n -r 44100 -c 2 -b 16 " + path + " synth 0.5 whitenoise vol 0.7"));
+    ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 " + path + " synth 0.5 whitenoise vol 0.7"));
     auto decoded = engine::openStream(path.c_str());
-    ASSERT_TRUE(decoded.producer);
+    ASSERT_TRUE(decoded);
     std::vector<float> expected(44100 * 2);
-    expected.resize(decoded.producer->render(expected.data(), 44100) * 2);
+    expected.resize(decoded->render(expected.data(), 44100) * 2);
     ASSERT_EQ(expected.size(), 22050u * 2);
 
     FSOUND_STREAM *stream = FSOUND_Stream_Open(path.c_str(), FSOUND_NORMAL, 0, 0);
@@ -128,9 +137,9 @@ TEST_F(RealFiles, LoopingFileWrapsWithoutAGap) {
     ASSERT_TRUE(engine.ok);
     const std::string path = sineFile("short.wav", "-b 16", 44100, 1, 0.1);
     auto decoded = engine::openStream(path.c_str());
-    ASSERT_TRUE(decoded.producer);
+    ASSERT_TRUE(decoded);
     std::vector<float> once(44100 * 2);
-    once.resize(decoded.producer->render(once.data(), 44100) * 2);
+    once.resize(decoded->render(once.data(), 44100) * 2);
     const size_t length = once.size() / 2;
     ASSERT_EQ(length, 4410u);
 
@@ -150,9 +159,9 @@ TEST_F(RealFiles, FrequencyChangeShiftsARealFilesTone) {
         FSOUND_Stream_Play(FSOUND_FREE, FSOUND_Stream_Open(path.c_str(), FSOUND_NORMAL, 0, 0));
     ASSERT_TRUE(FSOUND_SetFrequency(channel, 66150));
     render(4096);
-    const auto left = side(render(16384), 0);
-    EXPECT_NEAR(strongestTone(left, 1300, 1700, 1), 1500, 2);
-    EXPECT_NEAR(toneAmplitude(left, 1500), 0.5, 0.01);
+    const auto left = testing_support::channel(render(16384), 0);
+    EXPECT_NEAR(strongestTone(left, Hz(1300), Hz(1700), Hz(1), SampleRate(kRate)), 1500, 2);
+    EXPECT_NEAR(toneAmplitude(left, Hz(1500), SampleRate(kRate)), 0.5, 0.01);
 }
 
 TEST_F(RealFiles, SongsOfEveryKindMakeSound) {

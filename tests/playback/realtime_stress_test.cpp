@@ -1,7 +1,8 @@
 // One thread keeps changing everything the program can change while the engine mixes in real time
 // (silent output: a real audio thread and decode thread, no device). Built to run under the thread
 // and address sanitizers: the point is that nothing races, leaks or crashes.
-#include "audio_test_support.h"
+#include "fmod.h"
+#include "synthetic_sources.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include <random>
 #include <thread>
 
-using namespace audio_test;
+using namespace testing_support;
 
 namespace {
 

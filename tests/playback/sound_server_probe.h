@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace audio_test {
+namespace testing_support {
 
 inline std::string commandOutput(const std::string &command) {
     std::string out;
@@ -35,4 +35,4 @@ inline std::string ourPlaybackStream() {
     return {};
 }
 
-} // namespace audio_test
+} // namespace testing_support

@@ -1,6 +1,6 @@
 // The transport and the spectrum display against the real engine, judged on the audio it renders
 // offline: what the buttons and sliders do to the sound, and the bars a known tone draws.
-#include "engine.h"
+#include "api/engine.h"
 #include "fmod.h"
 #include "fmoderrors.h"
 #include "mini_spectrum.h"

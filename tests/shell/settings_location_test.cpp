@@ -1,6 +1,7 @@
 // Where the settings snapshot goes: beside the program when its folder is writable, else in the
 // user's state directory, which is made (private to the user) when it does not exist yet.
 #include "player_window_fixture.h"
+#include "scoped_environment.h"
 #include "settings_location.h"
 #include "settings_snapshot.h"
 
@@ -83,26 +84,17 @@ class SnapshotOfAnInstalledProgram : public PlayerWindowFixture {
   protected:
     void SetUp() override {
         ASSERT_TRUE(stateHome.isValid());
-        savedStateHome_ = qgetenv("XDG_STATE_HOME");
-        qputenv("XDG_STATE_HOME", stateHome.path().toLocal8Bit());
+        environment.set("XDG_STATE_HOME", stateHome.path().toStdString());
         setSettingsDirectory({});
         setWritableCheck([](const QString &directory) {
             return directory != QCoreApplication::applicationDirPath();
         });
         PlayerWindowFixture::SetUp();
     }
-    void TearDown() override {
-        setWritableCheck({});
-        if (savedStateHome_.isNull())
-            qunsetenv("XDG_STATE_HOME");
-        else
-            qputenv("XDG_STATE_HOME", savedStateHome_);
-    }
+    void TearDown() override { setWritableCheck({}); }
 
     QTemporaryDir stateHome;
-
-  private:
-    QByteArray savedStateHome_;
+    testing_support::ScopedEnvironment environment;
 };
 
 TEST_F(SnapshotOfAnInstalledProgram, GoesToTheUsersStateDirectory) {

@@ -18,7 +18,7 @@ namespace {
 std::filesystem::path programPath() {
     // The test program lives in tests/ of the build tree, the player at its top.
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
-           "Velmorinth";
+           "velmorinth";
 }
 
 bool displayAvailable() {
@@ -28,8 +28,8 @@ bool displayAvailable() {
 
 // The X window ids of the player window (970 x 498) of `pid`, polled until it shows.
 std::string waitForPlayerWindow(qint64 pid) {
-    const std::string search =
-        "xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^Velmorinth$'";
+    const std::string search = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                               " --name '^Velmorinth$'";
     for (int attempt = 0; attempt < 150; ++attempt) {
         if (const auto ids = shell_tests::runCommand(search)) {
             std::istringstream lines(*ids);

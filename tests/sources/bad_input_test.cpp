@@ -1,15 +1,19 @@
 // Input that is not what its name says: nothing must crash or hang, and each refusal names its
 // reason with the engine's error code.
-#include "audio_test_support.h"
-#include "fmodtypes.h"
+#include "failures.h"
+#include "levels.h"
+#include "producer_render.h"
 #include "source/loaders.h"
+#include "temp_dir.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-using namespace testsupport;
+using namespace testing_support;
+using engine::Fault;
 
 namespace {
 
@@ -36,13 +40,13 @@ TEST(BadInput, RandomBytesBehindEveryOfferedExtensionAreRefused) {
             SCOPED_TRACE(std::string(extension) + " " + std::to_string(size) + " bytes");
             auto path = dir.file("noise" + std::string(extension));
             writeBytes(path, randomBytes(seed++, size));
-            engine::LoadResult song = engine::loadSong(path.c_str(), 44100);
+            Opened song = attempt([&] { return engine::loadSong(path.c_str(), 44100); });
             EXPECT_EQ(song.producer, nullptr);
-            EXPECT_EQ(song.error, FMOD_ERR_FILE_FORMAT);
-            engine::LoadResult stream = engine::openStream(path.c_str());
+            EXPECT_EQ(song.fault, Fault::UnknownFormat);
+            Opened stream = attempt([&] { return engine::openStream(path.c_str()); });
             EXPECT_EQ(stream.producer, nullptr);
-            EXPECT_TRUE(stream.error == FMOD_ERR_FILE_FORMAT || stream.error == FMOD_ERR_FILE_BAD)
-                << stream.error;
+            EXPECT_TRUE(stream.fault == Fault::UnknownFormat || stream.fault == Fault::DamagedFile)
+                << faultText(stream.fault);
         }
     }
 }
@@ -81,14 +85,16 @@ TEST(BadInput, RubbishBehindAKnownSignatureDoesNotCrash) {
             auto path = dir.file("rubbish.bin");
             writeBytes(path, bytes);
             for (bool asSong : {true, false}) {
-                engine::LoadResult opened = asSong ? engine::loadSong(path.c_str(), 44100)
-                                                   : engine::openStream(path.c_str());
+                Opened opened = attempt([&] {
+                    return asSong ? engine::loadSong(path.c_str(), 44100)
+                                  : engine::openStream(path.c_str());
+                });
                 if (opened.producer) {
                     expectEndsWithFiniteSamples(*opened.producer);
                 } else {
-                    EXPECT_TRUE(opened.error == FMOD_ERR_FILE_FORMAT ||
-                                opened.error == FMOD_ERR_FILE_BAD)
-                        << opened.error;
+                    EXPECT_TRUE(opened.fault == Fault::UnknownFormat ||
+                                opened.fault == Fault::DamagedFile)
+                        << faultText(opened.fault);
                 }
             }
         }
@@ -101,12 +107,12 @@ TEST(BadInput, EmptyFilesAreRefused) {
         SCOPED_TRACE(extension);
         auto path = dir.file("empty" + std::string(extension));
         writeBytes(path, {});
-        engine::LoadResult song = engine::loadSong(path.c_str(), 44100);
+        Opened song = attempt([&] { return engine::loadSong(path.c_str(), 44100); });
         EXPECT_EQ(song.producer, nullptr);
-        EXPECT_EQ(song.error, FMOD_ERR_FILE_FORMAT); // so the player goes on to the stream opener
-        engine::LoadResult stream = engine::openStream(path.c_str());
+        EXPECT_EQ(song.fault, Fault::UnknownFormat); // so the player goes on to the stream opener
+        Opened stream = attempt([&] { return engine::openStream(path.c_str()); });
         EXPECT_EQ(stream.producer, nullptr);
-        EXPECT_EQ(stream.error, FMOD_ERR_FILE_BAD);
+        EXPECT_EQ(stream.fault, Fault::DamagedFile);
     }
 }
 
@@ -119,12 +125,12 @@ TEST(BadInput, PathsWithoutAFileAreNotFound) {
     for (const char *path : {missing.c_str(), folder.c_str(), throughAFile.c_str(), "",
                              static_cast<const char *>(nullptr)}) {
         SCOPED_TRACE(path ? path : "(null)");
-        engine::LoadResult song = engine::loadSong(path, 44100);
+        Opened song = attempt([&] { return engine::loadSong(path, 44100); });
         EXPECT_EQ(song.producer, nullptr);
-        EXPECT_EQ(song.error, FMOD_ERR_FILE_NOTFOUND);
-        engine::LoadResult stream = engine::openStream(path);
+        EXPECT_EQ(song.fault, Fault::FileMissing);
+        Opened stream = attempt([&] { return engine::openStream(path); });
         EXPECT_EQ(stream.producer, nullptr);
-        EXPECT_EQ(stream.error, FMOD_ERR_FILE_NOTFOUND);
+        EXPECT_EQ(stream.fault, Fault::FileMissing);
     }
 }
 
@@ -135,13 +141,13 @@ TEST(BadInput, NonAsciiAndColonPathsOpen) {
         SCOPED_TRACE(name);
         auto path = dir.file(name);
         std::filesystem::copy_file(corpus("wav/ralarm.wav"), path);
-        engine::LoadResult stream = engine::openStream(path.c_str());
-        ASSERT_NE(stream.producer, nullptr) << "error " << stream.error;
+        Opened stream = attempt([&] { return engine::openStream(path.c_str()); });
+        ASSERT_NE(stream.producer, nullptr) << "fault " << faultText(stream.fault);
         EXPECT_EQ(stream.producer->sampleRate(), 4143);
     }
     auto song = dir.file("dallam ♪.mid");
     std::filesystem::copy_file(corpus("mid/ⓉⒺⓈⓉ.mid"), song);
-    EXPECT_NE(engine::loadSong(song.c_str(), 44100).producer, nullptr);
+    EXPECT_NE(attempt([&] { return engine::loadSong(song.c_str(), 44100); }).producer, nullptr);
 }
 
 TEST(BadInput, TruncatedFilesAreRefusedOrEndEarly) {
@@ -158,14 +164,16 @@ TEST(BadInput, TruncatedFilesAreRefusedOrEndEarly) {
             auto path = dir.file("cut" + extension);
             writeBytes(path, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)});
             for (bool asSong : {true, false}) {
-                engine::LoadResult opened = asSong ? engine::loadSong(path.c_str(), 44100)
-                                                   : engine::openStream(path.c_str());
+                Opened opened = attempt([&] {
+                    return asSong ? engine::loadSong(path.c_str(), 44100)
+                                  : engine::openStream(path.c_str());
+                });
                 if (opened.producer) {
                     expectEndsWithFiniteSamples(*opened.producer);
                 } else {
-                    EXPECT_TRUE(opened.error == FMOD_ERR_FILE_FORMAT ||
-                                opened.error == FMOD_ERR_FILE_BAD)
-                        << opened.error;
+                    EXPECT_TRUE(opened.fault == Fault::UnknownFormat ||
+                                opened.fault == Fault::DamagedFile)
+                        << faultText(opened.fault);
                 }
             }
         }
@@ -191,9 +199,9 @@ TEST(BadInput, HugeLengthsInHeadersAreRefusedOrReadOnlyAsFarAsTheData) {
         putBigEndian32(bytes, lengthField, 0xfffffff0u);
         auto path = dir.file("huge.mid");
         writeBytes(path, bytes);
-        engine::LoadResult song = engine::loadSong(path.c_str(), 44100);
+        Opened song = attempt([&] { return engine::loadSong(path.c_str(), 44100); });
         EXPECT_EQ(song.producer, nullptr);
-        EXPECT_EQ(song.error, FMOD_ERR_FILE_BAD);
+        EXPECT_EQ(song.fault, Fault::DamagedFile);
     }
 
     // A WAV whose data chunk claims 4 GB: the samples present play, then it ends.
@@ -205,17 +213,17 @@ TEST(BadInput, HugeLengthsInHeadersAreRefusedOrReadOnlyAsFarAsTheData) {
     putLittleEndian32(wav, 4, 0xfffffff8u);
     auto path = dir.file("huge.wav");
     writeBytes(path, wav);
-    engine::LoadResult stream = engine::openStream(path.c_str());
-    ASSERT_NE(stream.producer, nullptr) << "error " << stream.error;
+    Opened stream = attempt([&] { return engine::openStream(path.c_str()); });
+    ASSERT_NE(stream.producer, nullptr) << "fault " << faultText(stream.fault);
     EXPECT_EQ(frameCount(renderAll(*stream.producer)), 4000u);
 
     // A fmt chunk claiming 4 GB leaves nothing to play.
     wav = readBytes(source);
     putLittleEndian32(wav, 16, 0xfffffff0u);
     writeBytes(path, wav);
-    stream = engine::openStream(path.c_str());
+    stream = attempt([&] { return engine::openStream(path.c_str()); });
     EXPECT_EQ(stream.producer, nullptr);
-    EXPECT_NE(stream.error, 0);
+    EXPECT_NE(stream.fault, std::nullopt);
 }
 
 } // namespace

@@ -1,29 +1,33 @@
 // The player loads a new file on its control thread while the decode thread still renders the
 // previous one: loaders and producers must not share unguarded state.
-#include "audio_test_support.h"
+#include "failures.h"
+#include "producer_render.h"
 #include "source/loaders.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-using namespace testsupport;
+using namespace testing_support;
 
 namespace {
 
 const char *const kFiles[] = {"mid/test-c-major-scale.mid", "xm/pattern_jump_skale_break.xm",
                               "mp3/vbr_xing_header.mp3", "ogg/test.ogg"};
 
-engine::LoadResult openAny(const std::string &path) {
-    engine::LoadResult song = engine::loadSong(path.c_str(), 44100);
-    return song.producer ? std::move(song) : engine::openStream(path.c_str());
+// As the player offers a file: as a song first, then as a stream.
+Opened openAny(const std::string &path) {
+    Opened song = attempt([&] { return engine::loadSong(path.c_str(), 44100); });
+    if (song.producer) return song;
+    return attempt([&] { return engine::openStream(path.c_str()); });
 }
 
 TEST(ConcurrentLoading, LoadingWhileAnotherThreadRendersGivesTheSameAudio) {
     // What each file gives when nothing else runs.
     std::vector<std::vector<float>> alone;
     for (const char *file : kFiles) {
-        engine::LoadResult opened = openAny(corpus(file));
+        Opened opened = openAny(corpus(file));
         ASSERT_NE(opened.producer, nullptr) << file;
         alone.push_back(renderAll(*opened.producer, 4096, 44100));
     }
@@ -32,7 +36,7 @@ TEST(ConcurrentLoading, LoadingWhileAnotherThreadRendersGivesTheSameAudio) {
     auto worker = [&](int which) {
         for (int round = 0; round < 2; ++round)
             for (const char *file : kFiles) {
-                engine::LoadResult opened = openAny(corpus(file));
+                Opened opened = openAny(corpus(file));
                 if (!opened.producer) {
                     together[which].emplace_back();
                     continue;

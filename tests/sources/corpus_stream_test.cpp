@@ -1,22 +1,26 @@
 // The stream files of the test corpus: each opens at the rate and length FFmpeg's own tools give
 // it, or is refused with a code that says why.
-#include "audio_test_support.h"
-#include "fmodtypes.h"
+#include "failures.h"
+#include "levels.h"
+#include "producer_render.h"
 #include "source/loaders.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace testsupport;
+using namespace testing_support;
+using engine::Fault;
 
 namespace {
 
 struct CorpusStream {
     const char *file;
     int rate;       // 0 when the file is refused
-    double seconds; // decoded length, or the error code when refused
+    double seconds; // decoded length
     bool audible = false;
+    std::optional<Fault> refused = std::nullopt; // why the file is refused
 };
 
 std::ostream &operator<<(std::ostream &out, const CorpusStream &c) {
@@ -32,7 +36,7 @@ const CorpusStream kStreams[] = {
     {"wav/32bit_float.wav", 8000, 0.100},
     {"wav/test-48000Hz-2ch-64bit-float-le-wavex.wav", 48000, 0.010, true},
     // Big-endian RIFX: FFmpeg 5.1 does not read it.
-    {"wav/test-44100Hz-2ch-32bit-float-be.wav", 0, FMOD_ERR_FILE_FORMAT},
+    {"wav/test-44100Hz-2ch-32bit-float-be.wav", 0, 0, false, Fault::UnknownFormat},
     {"wav/test-8000Hz-le-1ch-1byte-ulaw.wav", 8000, 0.001, true},
     {"wav/adpcm.wav", 44100, 12.132},
     {"wav/mp3_audio.wav", 44100, 1.045},
@@ -72,26 +76,26 @@ const CorpusStream kStreams[] = {
     {"broken/vbri.mp3", 44100, 0.444, true},
     {"broken/apev2-lyricsv2.mp3", 44100, 1.934, true},
     {"broken/test-44100Hz-le-1ch-4bytes-early-eof.wav", 44100, 0.005, true},
-    {"broken/incomplete.mp3", 0, FMOD_ERR_FILE_FORMAT},
-    {"broken/id3v24-long-title.mp3", 0, FMOD_ERR_FILE_FORMAT},
-    {"broken/empty_file.wav", 0, FMOD_ERR_FILE_BAD},
-    {"broken/zero_value_properties.wav", 0, FMOD_ERR_FILE_FORMAT},
-    {"broken/test-44100Hz-le-1ch-4bytes-incomplete-chunk.wav", 0, FMOD_ERR_FILE_FORMAT},
-    {"broken/invalid_object_size.wma", 0, FMOD_ERR_FILE_FORMAT},
-    {"broken/zero_value_properties.ogg", 0, FMOD_ERR_FILE_BAD},
+    {"broken/incomplete.mp3", 0, 0, false, Fault::UnknownFormat},
+    {"broken/id3v24-long-title.mp3", 0, 0, false, Fault::UnknownFormat},
+    {"broken/empty_file.wav", 0, 0, false, Fault::DamagedFile},
+    {"broken/zero_value_properties.wav", 0, 0, false, Fault::UnknownFormat},
+    {"broken/test-44100Hz-le-1ch-4bytes-incomplete-chunk.wav", 0, 0, false, Fault::UnknownFormat},
+    {"broken/invalid_object_size.wma", 0, 0, false, Fault::UnknownFormat},
+    {"broken/zero_value_properties.ogg", 0, 0, false, Fault::DamagedFile},
 };
 
 class CorpusStreamFile : public ::testing::TestWithParam<CorpusStream> {};
 
 TEST_P(CorpusStreamFile, OpensAtItsRateAndLengthOrIsRefused) {
     const CorpusStream &c = GetParam();
-    engine::LoadResult opened = engine::openStream(corpus(c.file).c_str());
+    Opened opened = attempt([&] { return engine::openStream(corpus(c.file).c_str()); });
     if (c.rate == 0) {
         EXPECT_EQ(opened.producer, nullptr);
-        EXPECT_EQ(opened.error, static_cast<int>(c.seconds));
+        EXPECT_EQ(opened.fault, c.refused);
         return;
     }
-    ASSERT_NE(opened.producer, nullptr) << "error " << opened.error;
+    ASSERT_NE(opened.producer, nullptr) << "fault " << faultText(opened.fault);
     EXPECT_EQ(opened.producer->sampleRate(), c.rate);
     std::vector<float> out = renderAll(*opened.producer);
     EXPECT_NEAR(frameCount(out) / double(c.rate), c.seconds, 0.002);
@@ -114,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusStreamFile, ::testing::ValuesIn(kStreams)
 TEST(CorpusSongsAsStreams, AreRefusedAsUnknownFormat) {
     for (const char *file : {"mod/TDZ3.MOD", "s3m/stereo.s3m", "xm/jeu1.xm", "it/gd-ite.it",
                              "mid/test-c-major-scale.mid"}) {
-        engine::LoadResult opened = engine::openStream(corpus(file).c_str());
+        Opened opened = attempt([&] { return engine::openStream(corpus(file).c_str()); });
         EXPECT_EQ(opened.producer, nullptr) << file;
-        EXPECT_EQ(opened.error, FMOD_ERR_FILE_FORMAT) << file;
+        EXPECT_EQ(opened.fault, Fault::UnknownFormat) << file;
     }
 }
 
@@ -124,19 +128,19 @@ TEST(CorpusSongsAsStreams, AreRefusedAsUnknownFormat) {
 TEST(CorpusBrokenSongs, AreRefusedOrPlayToTheirEnd) {
     struct Case {
         const char *file;
-        int error; // 0: loads
+        std::optional<Fault> refused; // none: loads
     };
-    for (Case c : {Case{"broken/test-corrupt-file-missing-byte.mid", FMOD_ERR_FILE_BAD},
-                   Case{"broken/test-not-a-midi-file.mid", FMOD_ERR_FILE_FORMAT},
-                   Case{"broken/èmpty.mid", FMOD_ERR_FILE_BAD},
-                   Case{"broken/load_it_truncated_header.it", FMOD_ERR_FILE_FORMAT},
-                   Case{"broken/load_xm_orders_mismatch.xm", FMOD_ERR_FILE_FORMAT},
-                   Case{"broken/load_st_shift_base_finetune.mod", FMOD_ERR_FILE_FORMAT},
-                   Case{"broken/play_it_truncated_sample.it", 0}}) {
+    for (Case c : {Case{"broken/test-corrupt-file-missing-byte.mid", Fault::DamagedFile},
+                   Case{"broken/test-not-a-midi-file.mid", Fault::UnknownFormat},
+                   Case{"broken/èmpty.mid", Fault::DamagedFile},
+                   Case{"broken/load_it_truncated_header.it", Fault::UnknownFormat},
+                   Case{"broken/load_xm_orders_mismatch.xm", Fault::UnknownFormat},
+                   Case{"broken/load_st_shift_base_finetune.mod", Fault::UnknownFormat},
+                   Case{"broken/play_it_truncated_sample.it", std::nullopt}}) {
         SCOPED_TRACE(c.file);
-        engine::LoadResult song = engine::loadSong(corpus(c.file).c_str(), 44100);
-        EXPECT_EQ(song.error, c.error);
-        if (c.error != 0) {
+        Opened song = attempt([&] { return engine::loadSong(corpus(c.file).c_str(), 44100); });
+        EXPECT_EQ(song.fault, c.refused);
+        if (c.refused) {
             EXPECT_EQ(song.producer, nullptr);
             continue;
         }
@@ -152,12 +156,14 @@ TEST(CorpusBroken, EveryFileThroughBothLoadersIsRefusedOrEnds) {
     for (const auto &entry : std::filesystem::directory_iterator(corpus("broken"))) {
         SCOPED_TRACE(entry.path().string());
         for (bool asSong : {true, false}) {
-            engine::LoadResult opened = asSong ? engine::loadSong(entry.path().c_str(), 44100)
-                                               : engine::openStream(entry.path().c_str());
+            Opened opened = attempt([&] {
+                return asSong ? engine::loadSong(entry.path().c_str(), 44100)
+                              : engine::openStream(entry.path().c_str());
+            });
             if (!opened.producer) {
-                EXPECT_TRUE(opened.error == FMOD_ERR_FILE_FORMAT ||
-                            opened.error == FMOD_ERR_FILE_BAD)
-                    << opened.error;
+                EXPECT_TRUE(opened.fault == Fault::UnknownFormat ||
+                            opened.fault == Fault::DamagedFile)
+                    << faultText(opened.fault);
                 continue;
             }
             std::vector<float> out = renderAll(*opened.producer, 4096, 44100 * 60);

@@ -1,14 +1,17 @@
-// Inputs the loader fuzzer once found faults with, kept as fixtures: each must now be refused
-// with a proper code or play to its end with finite samples.
-#include "../../fuzz/fuzz_input.h"
-#include "audio_test_support.h"
-#include "fmodtypes.h"
+// The loader fuzzer's saved inputs (tests/sources/regressions): its seeds, and every input it once
+// found a fault with. Each must be refused for a reason a file can have, or play to its end with
+// finite samples.
+#include "failures.h"
+#include "fuzz_input.h"
+#include "temp_dir.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-using namespace testsupport;
+using namespace testing_support;
+using engine::Fault;
 
 namespace {
 
@@ -22,13 +25,15 @@ std::vector<std::filesystem::path> savedInputs() {
     return inputs;
 }
 
-bool isLoadOutcome(int error) {
-    return error == 0 || error == FMOD_ERR_FILE_FORMAT || error == FMOD_ERR_FILE_BAD ||
-           error == FMOD_ERR_MEMORY;
+bool isLoadOutcome(const std::optional<Fault> &refusal) {
+    return !refusal || refusal == Fault::UnknownFormat || refusal == Fault::DamagedFile ||
+           refusal == Fault::OutOfMemory;
 }
 
 TEST(FuzzRegressions, SavedInputsAreRefusedOrPlayCleanly) {
     std::vector<std::filesystem::path> inputs = savedInputs();
+    // Over no inputs this test would pass without checking anything.
+    ASSERT_FALSE(inputs.empty()) << "no saved inputs in tests/sources/regressions";
     TempDir dir;
     for (const auto &saved : inputs) {
         SCOPED_TRACE(saved.filename().string());
@@ -37,8 +42,8 @@ TEST(FuzzRegressions, SavedInputsAreRefusedOrPlayCleanly) {
         std::string path = fuzzinput::writeInput(dir.file("input").string(), input);
         ASSERT_FALSE(path.empty());
         fuzzinput::Outcome outcome = fuzzinput::exercise(path, 10 * 44100);
-        EXPECT_TRUE(isLoadOutcome(outcome.songError)) << outcome.songError;
-        EXPECT_TRUE(isLoadOutcome(outcome.streamError)) << outcome.streamError;
+        EXPECT_TRUE(isLoadOutcome(outcome.songRefusal)) << faultText(outcome.songRefusal);
+        EXPECT_TRUE(isLoadOutcome(outcome.streamRefusal)) << faultText(outcome.streamRefusal);
         EXPECT_FALSE(outcome.nonFinite);
         std::filesystem::remove(path);
     }

@@ -1,37 +1,23 @@
 // Songs: tracker modules through libopenmpt, MIDI and RIFF-MIDI through FluidSynth.
-#include "audio_test_support.h"
-#include "fmodtypes.h"
+#include "failures.h"
+#include "levels.h"
+#include "producer_render.h"
+#include "scoped_environment.h"
 #include "source/loaders.h"
+#include "temp_dir.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 
-using namespace testsupport;
+using namespace testing_support;
+using engine::Fault;
 
 namespace {
 
 constexpr int kRate = 44100;
-
-// Sets an environment variable for the scope of a test and restores it afterwards.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char *name, const std::string &value) : name_(name) {
-        if (const char *old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-  private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
 
 std::vector<float> renderSeconds(engine::Producer &producer, double seconds) {
     return renderAll(producer, 4096, static_cast<size_t>(seconds * producer.sampleRate()));
@@ -83,8 +69,8 @@ const SongCase kModules[] = {
 class ModuleSong : public ::testing::TestWithParam<SongCase> {};
 
 TEST_P(ModuleSong, LoadsAndRendersSoundFromItsStart) {
-    engine::LoadResult song = engine::loadSong(corpus(GetParam().file).c_str(), kRate);
-    ASSERT_NE(song.producer, nullptr) << "error " << song.error;
+    Opened song = attempt([&] { return engine::loadSong(corpus(GetParam().file).c_str(), kRate); });
+    ASSERT_NE(song.producer, nullptr) << "fault " << faultText(song.fault);
     EXPECT_EQ(song.producer->sampleRate(), kRate);
     std::vector<float> start = renderSeconds(*song.producer, 3.0);
     if (GetParam().audible) {
@@ -97,7 +83,7 @@ TEST(ModuleSongLength, ShortSongsEndAtTheirLength) {
     for (const SongCase &c : kModules) {
         if (c.seconds > 20.0) continue;
         SCOPED_TRACE(c.file);
-        engine::LoadResult song = engine::loadSong(corpus(c.file).c_str(), kRate);
+        Opened song = attempt([&] { return engine::loadSong(corpus(c.file).c_str(), kRate); });
         ASSERT_NE(song.producer, nullptr);
         double seconds = frameCount(renderAll(*song.producer)) / double(kRate);
         EXPECT_GE(seconds, c.seconds - 0.01);
@@ -124,8 +110,8 @@ const SongCase kMidis[] = {
 class MidiSong : public ::testing::TestWithParam<SongCase> {};
 
 TEST_P(MidiSong, LoadsAndRendersSoundFromItsStart) {
-    engine::LoadResult song = engine::loadSong(corpus(GetParam().file).c_str(), kRate);
-    ASSERT_NE(song.producer, nullptr) << "error " << song.error;
+    Opened song = attempt([&] { return engine::loadSong(corpus(GetParam().file).c_str(), kRate); });
+    ASSERT_NE(song.producer, nullptr) << "fault " << faultText(song.fault);
     EXPECT_EQ(song.producer->sampleRate(), kRate);
     std::vector<float> start = renderSeconds(*song.producer, 3.0);
     EXPECT_GT(decibels(peak(start)), -50.0);
@@ -137,7 +123,7 @@ TEST(MidiSongLength, ShortSongsEndSoonAfterTheirLastEvent) {
     for (const SongCase &c : kMidis) {
         if (c.seconds > 20.0) continue;
         SCOPED_TRACE(c.file);
-        engine::LoadResult song = engine::loadSong(corpus(c.file).c_str(), kRate);
+        Opened song = attempt([&] { return engine::loadSong(corpus(c.file).c_str(), kRate); });
         ASSERT_NE(song.producer, nullptr);
         double seconds = frameCount(renderAll(*song.producer)) / double(kRate);
         // The tracks' last events may lie a little after the last note; the release and the
@@ -150,14 +136,14 @@ TEST(MidiSongLength, ShortSongsEndSoonAfterTheirLastEvent) {
 // Two files that bend the format's rules hold the same scale as the plain one: an unknown chunk
 // before the track, and notes in running status after a SysEx. Both must play it note for note.
 TEST(MidiSongQuirks, ToleratedQuirksPlayLikeTheCleanFile) {
-    engine::LoadResult clean =
-        engine::loadSong(corpus("mid/test-c-major-scale.mid").c_str(), kRate);
+    Opened clean = attempt(
+        [&] { return engine::loadSong(corpus("mid/test-c-major-scale.mid").c_str(), kRate); });
     ASSERT_NE(clean.producer, nullptr);
     std::vector<float> expected = renderAll(*clean.producer);
     ASSERT_GT(peak(expected), 0.01);
     for (const char *file : {"mid/test-non-midi-track.mid", "mid/test-running-status-sysex.mid"}) {
-        engine::LoadResult song = engine::loadSong(corpus(file).c_str(), kRate);
-        ASSERT_NE(song.producer, nullptr) << file << ": error " << song.error;
+        Opened song = attempt([&] { return engine::loadSong(corpus(file).c_str(), kRate); });
+        ASSERT_NE(song.producer, nullptr) << file << ": error " << faultText(song.fault);
         EXPECT_EQ(renderAll(*song.producer), expected) << file;
     }
 }
@@ -168,12 +154,12 @@ TEST(SongRendering, IsTheSameOnReloadRewindAndAnyChunkSize) {
     for (const char *file : {"it/stereo.it", "mid/test-c-major-scale.mid"}) {
         SCOPED_TRACE(file);
         const double seconds = 2.5;
-        engine::LoadResult first = engine::loadSong(corpus(file).c_str(), kRate);
+        Opened first = attempt([&] { return engine::loadSong(corpus(file).c_str(), kRate); });
         ASSERT_NE(first.producer, nullptr);
         std::vector<float> reference = renderSeconds(*first.producer, seconds);
         ASSERT_GT(peak(reference), 0.0);
 
-        engine::LoadResult second = engine::loadSong(corpus(file).c_str(), kRate);
+        Opened second = attempt([&] { return engine::loadSong(corpus(file).c_str(), kRate); });
         ASSERT_NE(second.producer, nullptr);
         EXPECT_EQ(renderAll(*second.producer, 1000, seconds * kRate), reference);
 
@@ -187,8 +173,8 @@ TEST(SongRendering, FollowsTheRenderRate) {
         SCOPED_TRACE(file);
         std::vector<double> seconds;
         for (int rate : {22050, 48000}) {
-            engine::LoadResult song = engine::loadSong(corpus(file).c_str(), rate);
-            ASSERT_NE(song.producer, nullptr) << "error " << song.error;
+            Opened song = attempt([&] { return engine::loadSong(corpus(file).c_str(), rate); });
+            ASSERT_NE(song.producer, nullptr) << "fault " << faultText(song.fault);
             EXPECT_EQ(song.producer->sampleRate(), rate);
             seconds.push_back(frameCount(renderAll(*song.producer)) / double(rate));
         }
@@ -198,9 +184,10 @@ TEST(SongRendering, FollowsTheRenderRate) {
 
 TEST(SongRendering, RefusesRatesTheRenderersCannotMake) {
     for (int rate : {0, -44100, 1000, 1'000'000}) {
-        engine::LoadResult song = engine::loadSong(corpus("mod/TDZ3.MOD").c_str(), rate);
+        Opened song =
+            attempt([&] { return engine::loadSong(corpus("mod/TDZ3.MOD").c_str(), rate); });
         EXPECT_EQ(song.producer, nullptr);
-        EXPECT_EQ(song.error, FMOD_ERR_INVALID_PARAM) << rate;
+        EXPECT_EQ(song.fault, Fault::BadArgument) << rate;
     }
 }
 
@@ -234,7 +221,7 @@ std::vector<std::uint8_t> wrapInRmid(const std::vector<std::uint8_t> &smf, bool 
 
 TEST(RiffMidi, PlaysExactlyLikeTheMidiFileItWraps) {
     const std::string plain = corpus("mid/test-c-major-scale.mid");
-    engine::LoadResult reference = engine::loadSong(plain.c_str(), kRate);
+    Opened reference = attempt([&] { return engine::loadSong(plain.c_str(), kRate); });
     ASSERT_NE(reference.producer, nullptr);
     std::vector<float> expected = renderAll(*reference.producer);
 
@@ -243,8 +230,8 @@ TEST(RiffMidi, PlaysExactlyLikeTheMidiFileItWraps) {
         SCOPED_TRACE(extraChunk ? "with a chunk before the data" : "data chunk only");
         auto path = dir.file(extraChunk ? "extra.RMI" : "plain.rmi");
         writeBytes(path, wrapInRmid(readBytes(plain), extraChunk));
-        engine::LoadResult song = engine::loadSong(path.c_str(), kRate);
-        ASSERT_NE(song.producer, nullptr) << "error " << song.error;
+        Opened song = attempt([&] { return engine::loadSong(path.c_str(), kRate); });
+        ASSERT_NE(song.producer, nullptr) << "fault " << faultText(song.fault);
         EXPECT_EQ(renderAll(*song.producer), expected);
     }
 }
@@ -267,33 +254,37 @@ TEST(RiffMidi, DamagedContainersAreRefused) {
         SCOPED_TRACE(c.name);
         auto path = dir.file("bad.rmi");
         writeBytes(path, c.bytes);
-        engine::LoadResult song = engine::loadSong(path.c_str(), kRate);
+        Opened song = attempt([&] { return engine::loadSong(path.c_str(), kRate); });
         EXPECT_EQ(song.producer, nullptr);
-        EXPECT_EQ(song.error, FMOD_ERR_FILE_BAD);
+        EXPECT_EQ(song.fault, Fault::DamagedFile);
     }
 }
 
 TEST(SoundFont, EnvironmentChoiceIsUsedAndAMissingOneFailsMidiOnly) {
     {
-        ScopedEnv chosen("VELMORINTH_SOUNDFONT", "/usr/share/sounds/sf2/TimGM6mb.sf2");
-        engine::LoadResult song =
-            engine::loadSong(corpus("mid/test-c-major-scale.mid").c_str(), kRate);
-        ASSERT_NE(song.producer, nullptr) << "error " << song.error;
+        ScopedEnvironment chosen("VELMORINTH_SOUNDFONT", "/usr/share/sounds/sf2/TimGM6mb.sf2");
+        Opened song = attempt(
+            [&] { return engine::loadSong(corpus("mid/test-c-major-scale.mid").c_str(), kRate); });
+        ASSERT_NE(song.producer, nullptr) << "fault " << faultText(song.fault);
         EXPECT_GT(peak(renderSeconds(*song.producer, 2.0)), 1e-3);
     }
     TempDir dir;
-    ScopedEnv missing("VELMORINTH_SOUNDFONT", dir.file("none.sf2").string());
-    engine::LoadResult midi = engine::loadSong(corpus("mid/test-c-major-scale.mid").c_str(), kRate);
+    ScopedEnvironment missing("VELMORINTH_SOUNDFONT", dir.file("none.sf2").string());
+    Opened midi = attempt(
+        [&] { return engine::loadSong(corpus("mid/test-c-major-scale.mid").c_str(), kRate); });
     EXPECT_EQ(midi.producer, nullptr);
-    EXPECT_EQ(midi.error, FMOD_ERR_INIT);
-    EXPECT_NE(engine::loadSong(corpus("mod/TDZ3.MOD").c_str(), kRate).producer, nullptr);
+    EXPECT_EQ(midi.fault, Fault::NoSynthesizer);
+    EXPECT_NE(
+        attempt([&] { return engine::loadSong(corpus("mod/TDZ3.MOD").c_str(), kRate); }).producer,
+        nullptr);
 
     auto notASoundFont = dir.file("text.sf2");
     writeBytes(notASoundFont, {'n', 'o', 't', ' ', 'a', ' ', 's', 'f', '2'});
-    ScopedEnv bogus("VELMORINTH_SOUNDFONT", notASoundFont.string());
-    midi = engine::loadSong(corpus("mid/test-c-major-scale.mid").c_str(), kRate);
+    ScopedEnvironment bogus("VELMORINTH_SOUNDFONT", notASoundFont.string());
+    midi = attempt(
+        [&] { return engine::loadSong(corpus("mid/test-c-major-scale.mid").c_str(), kRate); });
     EXPECT_EQ(midi.producer, nullptr);
-    EXPECT_EQ(midi.error, FMOD_ERR_INIT);
+    EXPECT_EQ(midi.fault, Fault::NoSynthesizer);
 }
 
 // Files that are streams, not songs, are refused with "unknown format" so the player can open
@@ -302,9 +293,9 @@ TEST(NotASong, EveryStreamFileOfTheCorpusIsRefusedAsUnknownFormat) {
     int offered = 0;
     for (const char *folder : {"wav", "mp2", "mp3", "ogg", "wma"})
         for (const auto &entry : std::filesystem::directory_iterator(corpus(folder))) {
-            engine::LoadResult song = engine::loadSong(entry.path().c_str(), kRate);
+            Opened song = attempt([&] { return engine::loadSong(entry.path().c_str(), kRate); });
             EXPECT_EQ(song.producer, nullptr) << entry.path();
-            EXPECT_EQ(song.error, FMOD_ERR_FILE_FORMAT) << entry.path();
+            EXPECT_EQ(song.fault, Fault::UnknownFormat) << entry.path();
             ++offered;
         }
     EXPECT_GT(offered, 40);
@@ -318,9 +309,9 @@ TEST(NotASong, DirectMusicSegmentsAreRefusedAsUnknownFormat) {
     TempDir dir;
     auto path = dir.file("intro.SGT");
     writeBytes(path, segment);
-    engine::LoadResult song = engine::loadSong(path.c_str(), kRate);
+    Opened song = attempt([&] { return engine::loadSong(path.c_str(), kRate); });
     EXPECT_EQ(song.producer, nullptr);
-    EXPECT_EQ(song.error, FMOD_ERR_FILE_FORMAT);
+    EXPECT_EQ(song.fault, Fault::UnknownFormat);
 }
 
 } // namespace

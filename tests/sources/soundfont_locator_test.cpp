@@ -1,15 +1,14 @@
 // Which SoundFont MIDI songs are rendered with: the environment's choice, else the preferred file,
 // else the first SoundFont by name in each folder in turn. Files that are not SoundFonts never
 // count, whatever their name.
-#include "audio_test_support.h"
+#include "scoped_environment.h"
 #include "source/soundfont_locator.h"
+#include "temp_dir.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-
-using namespace testsupport;
+using namespace testing_support;
 
 namespace {
 
@@ -19,16 +18,9 @@ class SoundFontSearch : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(kRealSoundFont));
-        if (const char *old = std::getenv("VELMORINTH_SOUNDFONT")) saved_ = old;
-        ::unsetenv("VELMORINTH_SOUNDFONT");
+        environment_.unset("VELMORINTH_SOUNDFONT");
         for (const char *folder : {"first", "second"})
             std::filesystem::create_directory(dir_.file(folder));
-    }
-    void TearDown() override {
-        if (saved_)
-            ::setenv("VELMORINTH_SOUNDFONT", saved_->c_str(), 1);
-        else
-            ::unsetenv("VELMORINTH_SOUNDFONT");
     }
     std::string soundFont(const std::string &relative) {
         auto path = dir_.file(relative);
@@ -45,7 +37,7 @@ class SoundFontSearch : public ::testing::Test {
                 {dir_.file("first").string(), dir_.file("second").string()}};
     }
     TempDir dir_;
-    std::optional<std::string> saved_;
+    ScopedEnvironment environment_;
 };
 
 TEST_F(SoundFontSearch, PreferredFileComesFirst) {
@@ -75,9 +67,9 @@ TEST_F(SoundFontSearch, NothingFoundGivesAnEmptyName) {
 TEST_F(SoundFontSearch, EnvironmentChoiceWinsAndIsNotReplacedWhenUnusable) {
     soundFont("preferred.sf2");
     std::string chosen = soundFont("chosen.sf2");
-    ::setenv("VELMORINTH_SOUNDFONT", chosen.c_str(), 1);
+    environment_.set("VELMORINTH_SOUNDFONT", chosen);
     EXPECT_EQ(engine::locateSoundFont(places()), chosen);
-    ::setenv("VELMORINTH_SOUNDFONT", impostor("bad.sf2").c_str(), 1);
+    environment_.set("VELMORINTH_SOUNDFONT", impostor("bad.sf2"));
     EXPECT_EQ(engine::locateSoundFont(places()), "");
 }
 

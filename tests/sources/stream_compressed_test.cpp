@@ -1,12 +1,16 @@
 // Compressed formats made with FFmpeg from a known tone: the decoded length, rate, pitch and level
 // must match what went in, within what each codec's framing allows.
-#include "audio_test_support.h"
-#include "fmodtypes.h"
+#include "failures.h"
+#include "levels.h"
+#include "producer_render.h"
 #include "source/loaders.h"
+#include "temp_dir.h"
+#include "test_files.h"
+#include "tone.h"
 
 #include <gtest/gtest.h>
 
-using namespace testsupport;
+using namespace testing_support;
 
 namespace {
 
@@ -61,8 +65,8 @@ class CompressedStream : public ::testing::TestWithParam<CodecCase> {
 
 TEST_P(CompressedStream, DecodesTheToneAtItsRateLevelAndLength) {
     const CodecCase &c = GetParam();
-    engine::LoadResult opened = engine::openStream(path_.c_str());
-    ASSERT_NE(opened.producer, nullptr) << "error " << opened.error;
+    Opened opened = attempt([&] { return engine::openStream(path_.c_str()); });
+    ASSERT_NE(opened.producer, nullptr) << "fault " << faultText(opened.fault);
     const int rate = opened.producer->sampleRate();
     EXPECT_EQ(rate, c.decodedRate);
 
@@ -75,19 +79,21 @@ TEST_P(CompressedStream, DecodesTheToneAtItsRateLevelAndLength) {
     std::vector<float> middle(out.begin() + rate / 2 * 2, out.begin() + (rate / 2 + rate) * 2);
     std::vector<float> left = channel(middle, 0), right = channel(middle, 1);
     const double rightTone = c.channels == 2 ? 1500.0 : 1000.0;
-    EXPECT_NEAR(decibels(toneAmplitude(left, rate, 1000.0)), decibels(kAmplitude),
+    EXPECT_NEAR(decibels(toneAmplitude(left, Hz(1000.0), SampleRate(rate))), decibels(kAmplitude),
                 c.levelToleranceDb);
-    EXPECT_NEAR(decibels(toneAmplitude(right, rate, rightTone)), decibels(kAmplitude),
-                c.levelToleranceDb);
+    EXPECT_NEAR(decibels(toneAmplitude(right, Hz(rightTone), SampleRate(rate))),
+                decibels(kAmplitude), c.levelToleranceDb);
     // Little energy anywhere but the tone: the pitch is right and nothing is garbled.
-    EXPECT_LT(decibels(toneAmplitude(left, rate, 1250.0)), decibels(kAmplitude) - 40);
+    EXPECT_LT(decibels(toneAmplitude(left, Hz(1250.0), SampleRate(rate))),
+              decibels(kAmplitude) - 40);
     if (c.channels == 2) {
-        EXPECT_LT(decibels(toneAmplitude(left, rate, 1500.0)), decibels(kAmplitude) - 30);
+        EXPECT_LT(decibels(toneAmplitude(left, Hz(1500.0), SampleRate(rate))),
+                  decibels(kAmplitude) - 30);
     }
 }
 
 TEST_P(CompressedStream, RewindGivesTheSameSamplesAgain) {
-    engine::LoadResult opened = engine::openStream(path_.c_str());
+    Opened opened = attempt([&] { return engine::openStream(path_.c_str()); });
     ASSERT_NE(opened.producer, nullptr);
     std::vector<float> first = renderAll(*opened.producer, 4096, 30000);
     ASSERT_TRUE(opened.producer->rewind());
@@ -114,12 +120,13 @@ TEST(LossyWavEncodings, MuLawAndAdpcmKeepTheTone) {
                         " synth 1 sine 1000 vol 0.5"));
         ASSERT_TRUE(
             run("ffmpeg -nostdin -i " + quoted(source) + " -c:a " + c.codec + " " + quoted(path)));
-        engine::LoadResult opened = engine::openStream(path.c_str());
-        ASSERT_NE(opened.producer, nullptr) << "error " << opened.error;
+        Opened opened = attempt([&] { return engine::openStream(path.c_str()); });
+        ASSERT_NE(opened.producer, nullptr) << "fault " << faultText(opened.fault);
         EXPECT_EQ(opened.producer->sampleRate(), c.rate);
         std::vector<float> out = renderAll(*opened.producer);
         EXPECT_NEAR(frameCount(out), static_cast<size_t>(c.rate), c.rate / 50.0);
-        EXPECT_NEAR(decibels(toneAmplitude(channel(out, 0), c.rate, 1000)), decibels(0.5), 0.3);
+        EXPECT_NEAR(decibels(toneAmplitude(channel(out, 0), Hz(1000), SampleRate(c.rate))),
+                    decibels(0.5), 0.3);
         EXPECT_EQ(channel(out, 0), channel(out, 1));
     }
 }

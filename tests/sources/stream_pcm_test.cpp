@@ -1,15 +1,19 @@
 // WAV files in their plain encodings, made with sox: rate, length, level, channel order, and
 // samples that come out exactly as the file holds them.
-#include "audio_test_support.h"
-#include "fmodtypes.h"
+#include "failures.h"
+#include "levels.h"
+#include "producer_render.h"
 #include "source/loaders.h"
+#include "temp_dir.h"
+#include "test_files.h"
+#include "tone.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-using namespace testsupport;
+using namespace testing_support;
 
 namespace {
 
@@ -54,8 +58,8 @@ class PcmWav : public ::testing::TestWithParam<PcmCase> {
 
 TEST_P(PcmWav, DecodesAtItsRateLengthAndLevelWithChannelsInOrder) {
     const PcmCase &c = GetParam();
-    engine::LoadResult opened = engine::openStream(path_.c_str());
-    ASSERT_NE(opened.producer, nullptr) << "error " << opened.error;
+    Opened opened = attempt([&] { return engine::openStream(path_.c_str()); });
+    ASSERT_NE(opened.producer, nullptr) << "fault " << faultText(opened.fault);
     EXPECT_EQ(opened.producer->sampleRate(), c.rate);
 
     std::vector<float> out = renderAll(*opened.producer);
@@ -67,11 +71,13 @@ TEST_P(PcmWav, DecodesAtItsRateLengthAndLevelWithChannelsInOrder) {
     // Mono reaches both sides at full level: no pan law.
     EXPECT_NEAR(decibels(rms(left)), expectedRmsDb, 0.1);
     EXPECT_NEAR(decibels(rms(right)), expectedRmsDb, 0.1);
-    EXPECT_NEAR(toneAmplitude(left, c.rate, 1000.0), kAmplitude, 0.02);
-    EXPECT_NEAR(toneAmplitude(right, c.rate, rightTone), kAmplitude, 0.02);
+    EXPECT_NEAR(toneAmplitude(left, Hz(1000.0), SampleRate(c.rate)), kAmplitude, 0.02);
+    EXPECT_NEAR(toneAmplitude(right, Hz(rightTone), SampleRate(c.rate)), kAmplitude, 0.02);
     if (c.channels == 2) {
-        EXPECT_LT(toneAmplitude(left, c.rate, 1500.0), 0.01) << "right tone leaked into left";
-        EXPECT_LT(toneAmplitude(right, c.rate, 1000.0), 0.01) << "left tone leaked into right";
+        EXPECT_LT(toneAmplitude(left, Hz(1500.0), SampleRate(c.rate)), 0.01)
+            << "right tone leaked into left";
+        EXPECT_LT(toneAmplitude(right, Hz(1000.0), SampleRate(c.rate)), 0.01)
+            << "left tone leaked into right";
     }
 }
 
@@ -86,7 +92,7 @@ TEST_P(SixteenBitWav, SamplesComeOutExactly) {
     std::vector<std::int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
 
-    engine::LoadResult opened = engine::openStream(path_.c_str());
+    Opened opened = attempt([&] { return engine::openStream(path_.c_str()); });
     ASSERT_NE(opened.producer, nullptr);
     std::vector<float> out = renderAll(*opened.producer);
     ASSERT_EQ(frameCount(out) * c.channels, samples.size());
@@ -101,7 +107,7 @@ TEST_P(SixteenBitWav, SamplesComeOutExactly) {
 }
 
 TEST_P(PcmWav, ChunkSizeAndRewindDoNotChangeTheSamples) {
-    engine::LoadResult opened = engine::openStream(path_.c_str());
+    Opened opened = attempt([&] { return engine::openStream(path_.c_str()); });
     ASSERT_NE(opened.producer, nullptr);
     std::vector<float> inBigChunks = renderAll(*opened.producer, 4096);
     EXPECT_EQ(opened.producer->render(std::vector<float>(8).data(), 4), 0u) << "not ended";
@@ -125,16 +131,16 @@ TEST(MultichannelWav, SurroundFoldsDownByChannelPosition) {
                     "-f lavfi -i sine=frequency=1500:duration=1:sample_rate=48000 -filter_complex "
                     "\"[0][1]amerge=inputs=2,pan=5.1|FL=c0|FR=c1\" -c:a pcm_s16le " +
                     quoted(path)));
-    engine::LoadResult opened = engine::openStream(path.c_str());
-    ASSERT_NE(opened.producer, nullptr) << "error " << opened.error;
+    Opened opened = attempt([&] { return engine::openStream(path.c_str()); });
+    ASSERT_NE(opened.producer, nullptr) << "fault " << faultText(opened.fault);
     std::vector<float> out = renderAll(*opened.producer);
     ASSERT_EQ(frameCount(out), 48000u);
     std::vector<float> left = channel(out, 0), right = channel(out, 1);
     const double source = 0.125; // FFmpeg's sine source level
-    EXPECT_NEAR(decibels(toneAmplitude(left, 48000, 1000)), decibels(source), 0.5);
-    EXPECT_NEAR(decibels(toneAmplitude(right, 48000, 1500)), decibels(source), 0.5);
-    EXPECT_LT(toneAmplitude(left, 48000, 1500), 1e-3);
-    EXPECT_LT(toneAmplitude(right, 48000, 1000), 1e-3);
+    EXPECT_NEAR(decibels(toneAmplitude(left, Hz(1000), SampleRate(48000))), decibels(source), 0.5);
+    EXPECT_NEAR(decibels(toneAmplitude(right, Hz(1500), SampleRate(48000))), decibels(source), 0.5);
+    EXPECT_LT(toneAmplitude(left, Hz(1500), SampleRate(48000)), 1e-3);
+    EXPECT_LT(toneAmplitude(right, Hz(1000), SampleRate(48000)), 1e-3);
 }
 
 } // namespace

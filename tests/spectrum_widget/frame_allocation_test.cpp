@@ -2,7 +2,7 @@
 // are drawn.
 #include "spectrum_test_support.h"
 
-#include "engine.h"
+#include "api/engine.h"
 
 #include <atomic>
 #include <cstdlib>

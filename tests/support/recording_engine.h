@@ -2,7 +2,7 @@
 // Install it with engine::setCurrent(&fake) (RecordingEngineScope does this for a test's lifetime).
 #pragma once
 
-#include "engine.h"
+#include "api/engine.h"
 
 #include <deque>
 #include <map>
@@ -63,10 +63,10 @@ class RecordingEngine : public engine::Engine {
     bool FxSetEcho(int fxid, float wetDryMix, float feedback, float leftDelay, float rightDelay,
                    int panDelay) override;
     bool FxSetGargle(int fxid, int rateHz, int waveShape) override;
-    bool FxSetI3DL2Reverb(int fxid, int room, int roomHF, float roomRolloffFactor,
-                          float decayTime, float decayHFRatio, int reflections,
-                          float reflectionsDelay, int reverb, float reverbDelay, float diffusion,
-                          float density, float hfReference) override;
+    bool FxSetI3DL2Reverb(int fxid, int room, int roomHF, float roomRolloffFactor, float decayTime,
+                          float decayHFRatio, int reflections, float reflectionsDelay, int reverb,
+                          float reverbDelay, float diffusion, float density,
+                          float hfReference) override;
     FSOUND_DSPUNIT *DspGetFFTUnit() override;
     bool DspSetActive(FSOUND_DSPUNIT *unit, bool active) override;
     float *DspGetSpectrum() override;

@@ -1,5 +1,7 @@
 // The object behind the C interface of fmod.h. The C functions only dispatch to the current engine,
-// so tests can put a recording engine in place of the real one.
+// so tests can put a recording engine in place of the real one. A call fails either by throwing
+// (the real engine throws a Failure; fmod.cpp sets the matching code) or by returning the call's
+// failure value after SetError (how a test's engine scripts a failure).
 #pragma once
 
 #include "fmodtypes.h"
@@ -19,7 +21,7 @@ class Engine {
     virtual bool Init(int mixRate, int maxSoftwareChannels, unsigned flags) = 0;
     virtual void Close() = 0;
     virtual int GetError() = 0;
-    // Records the code of a failure that happened outside the engine's own checks.
+    // Records the code of the last failure, as FSOUND_GetError reports it.
     virtual void SetError(int code) = 0;
 
     virtual FMUSIC_MODULE *LoadSong(const char *name) = 0;
