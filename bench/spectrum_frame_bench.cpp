@@ -1,6 +1,11 @@
 // One frame of the player's spectrum display on the user-interface thread: fetching the engine's
-// spectrum (the engine runs its FFT inside that call) and composing 80 bars or 20 blocks in the
-// back buffer. The engine runs in non-real-time mode on a playing stream.
+// spectrum (the engine runs its FFT inside that call), composing 80 bars or 20 blocks in the back
+// buffer and getting it to the screen. The engine runs in non-real-time mode on a playing stream.
+//
+// With an X display (DISPLAY set) the display shows in a window there, and the frames go to the
+// screen as the timer's ticks send them (straight onto the window); beside them, the same frame
+// through a repaint of the widget (the toolkit's backing store and its flush), for comparison in
+// one run. Without a display the frames are only composed (offscreen).
 #include "fmod.h"
 #include "mini_spectrum.h"
 
@@ -9,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -20,6 +26,7 @@ void drawFrames(benchmark::State &state, TSpectrumStyle style) {
     display->setStyle(style);
     for (auto _ : state)
         display->DrawSpectrum();
+    QCoreApplication::processEvents();
 }
 
 void BM_SpectrumFrameSmooth(benchmark::State &state) {
@@ -32,6 +39,15 @@ void BM_SpectrumFrameBlock(benchmark::State &state) {
 }
 BENCHMARK(BM_SpectrumFrameBlock)->Unit(benchmark::kMicrosecond);
 
+// A fresh frame (the paint composes one) shown by a repaint through the toolkit.
+void BM_SpectrumFrameByRepaint(benchmark::State &state) {
+    display->setStyle(ssSmooth);
+    for (auto _ : state)
+        display->repaint();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_SpectrumFrameByRepaint)->Unit(benchmark::kMicrosecond);
+
 // The fetch alone, for comparison.
 void BM_SpectrumFetch(benchmark::State &state) {
     for (auto _ : state)
@@ -42,7 +58,8 @@ BENCHMARK(BM_SpectrumFetch)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool onDisplay = std::getenv("DISPLAY") != nullptr;
+    qputenv("QT_QPA_PLATFORM", onDisplay ? "xcb" : "offscreen");
     QApplication app(argc, argv);
     if (!FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND_NONREALTIME) || !FSOUND_Init(44100, 128, 6)) {
         std::fprintf(stderr, "engine would not start (error %d)\n", FSOUND_GetError());
@@ -54,9 +71,17 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "stream would not play (error %d)\n", FSOUND_GetError());
         return 1;
     }
-    auto owned = std::make_unique<TMiniSpectrum>();
-    display = owned.get();
+    // A small window holding the display, as the player's panel does.
+    auto host = std::make_unique<QWidget>();
+    host->resize(80, 32);
+    display = new TMiniSpectrum(host.get());
     display->setEnabled(true);
+    if (onDisplay) {
+        host->show();
+        for (int round = 0; round < 50; ++round)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    std::printf("frames %s\n", onDisplay ? "on the X display" : "composed offscreen");
     // Half a second of sound, so that the analysed window holds music.
     std::vector<float> mix(2 * 22050);
     FSOUND_RenderOffline(mix.data(), 22050);
@@ -66,7 +91,7 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    owned.reset();
+    host.reset();
     FSOUND_Close();
     return 0;
 }

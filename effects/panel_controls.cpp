@@ -1,5 +1,7 @@
 #include "panel_controls.h"
 
+#include "slider_thumb_style.h"
+
 #include <QCheckBox>
 #include <QFont>
 #include <QGroupBox>
@@ -69,6 +71,8 @@ QSlider *makeSlider(QWidget *parent, const QString &name, QRect geometry, int mi
     slider->setRange(minimum, maximum);
     slider->setValue(position);
     slider->setCursor(Qt::PointingHandCursor);
+    // One style for all the sliders of the window.
+    SliderThumbStyle::apply(slider, 15, slider->window());
     return slider;
 }
 

@@ -28,7 +28,8 @@ QGroupBox *makeGroupBox(QWidget *window, const QString &name, const QString &cap
 QCheckBox *makeOnBox(QWidget *window, const QString &name, const QGroupBox *box, int offsetX);
 // The 43 x 17 "Reset" button, a control of the window.
 QPushButton *makeResetButton(QWidget *window, const QString &name, QPoint topLeft);
-// A horizontal slider without tick marks; `position` is set before any handler is connected.
+// A horizontal slider without tick marks, its thumb 15 pixels long; `position` is set before any
+// handler is connected.
 QSlider *makeSlider(QWidget *parent, const QString &name, QRect geometry, int minimum, int maximum,
                     int position);
 ArrowOnlySpinBox *makeSpinBox(QWidget *parent, const QString &name, QRect geometry, int minimum,

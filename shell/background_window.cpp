@@ -118,7 +118,9 @@ bool TForm2::event(QEvent *event) {
 
 void TForm2::closeEvent(QCloseEvent *event) {
     QWidget::closeEvent(event);
-    QCoreApplication::quit();
+    // Ends the event loop without closing the other windows first, as quit() would: closing the
+    // player window would run its close handler, which only its own closing may run.
+    QCoreApplication::exit(0);
 }
 
 bool TForm2::eventFilter(QObject *watched, QEvent *event) {

@@ -8,6 +8,7 @@
 #include "playback_state.h"
 #include "player_window.h"
 #include "spectrum_panel.h"
+#include "window_caption.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ void TForm1::btnLoadClick(QObject *sender) {
         loadFile(dlgOpen->fileName());
     }
     // Also after a cancelled dialog: the name of the file last chosen in it, if any.
-    setWindowTitle(QFileInfo(dlgOpen->fileName()).fileName());
+    setWindowCaption(*this, QFileInfo(dlgOpen->fileName()).fileName());
     focusSpectrumPanel();
     emit playbackChanged();
 }

@@ -255,6 +255,9 @@ void TForm1::createSpectrum() {
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(Spectrum);
     Spectrum->setGeometry(pnlSpectrum->rect());
+    // Above the window's other controls (none of which it overlaps): each frame then checks no
+    // widget stacked over it before it goes to the screen.
+    pnlSpectrum->raise();
     Spectrum->show();
     Spectrum->setEnabled(true);
     Spectrum->OnClick = [this](QObject *sender) { pnlSpectrumClick(sender); };
@@ -318,6 +321,9 @@ void TForm1::closeEvent(QCloseEvent *event) {
 
 void TForm1::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
+    // The window system hides a minimised window by itself (spontaneously); only the program's own
+    // hiding of this window takes the background window with it.
+    if (event->spontaneous()) return;
     FormHide(this);
 }
 

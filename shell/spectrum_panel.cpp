@@ -5,7 +5,8 @@
 
 SpectrumPanel::SpectrumPanel(QWidget *parent) : QFrame(parent) {
     setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::ClickFocus);
+    // The handlers give it the focus; a click on it, or on the display over it, must not.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 // The caption shows only while no display covers the panel.

@@ -1,10 +1,13 @@
 #include "mini_spectrum.h"
 
 #include "fmod.h"
+#include "x11_frame_output.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +66,9 @@ TMiniSpectrum::TMiniSpectrum(QWidget *parent) : QWidget(parent) {
     renderPrompt();
 }
 
-TMiniSpectrum::~TMiniSpectrum() = default;
+TMiniSpectrum::~TMiniSpectrum() {
+    if (screenWindow_) screenWindow_->removeEventFilter(this);
+}
 
 void TMiniSpectrum::setStyle(TSpectrumStyle style) {
     if (style == style_) return;
@@ -72,14 +77,71 @@ void TMiniSpectrum::setStyle(TSpectrumStyle style) {
 }
 
 void TMiniSpectrum::setEnabled(bool enabled) {
+    // A frame of the other state waiting for its repaint would show that state instead: the
+    // repaint that the change brings composes a frame of its own.
+    if (enabled != isEnabled()) frameFresh_ = false;
     QWidget::setEnabled(enabled);
     FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), enabled ? -1 : 0);
 }
 
 void TMiniSpectrum::DrawSpectrum() {
     composeFrame();
+    if (putOnScreen()) return;
     frameFresh_ = true;
     update();
+}
+
+// The whole back buffer onto the window in one copy, where the window system allows it.
+bool TMiniSpectrum::putOnScreen() {
+    if (!isVisible()) return false;
+    QWindow *window = this->window()->windowHandle();
+    if (!window) return false;
+    if (window != screenWindow_) {
+        if (screenWindow_) screenWindow_->removeEventFilter(this);
+        screenWindow_ = window;
+        screen_ = X11FrameOutput::forWindow(*window);
+        if (screen_) window->installEventFilter(this);
+    }
+    // Where something covers part of the display, only a repaint knows what to show there.
+    if (!screen_ || !showsWhole()) return false;
+    if (!screen_->put(backBuffer_, mapTo(this->window(), QPoint(0, 0)))) return false;
+    screenAhead_ = true;
+    return true;
+}
+
+// No ancestor clips the control and no widget stacked above it (a later sibling of it or of an
+// ancestor) overlaps it. Allocates nothing, unlike visibleRegion().
+bool TMiniSpectrum::showsWhole() const {
+    QRect area = rect();
+    for (const QWidget *child = this; !child->isWindow(); child = child->parentWidget()) {
+        const QWidget *parent = child->parentWidget();
+        area.translate(child->pos());
+        if (!parent->rect().contains(area)) return false;
+        const QObjectList &siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(child)) + 1; i < siblings.size();
+             ++i) {
+            const auto *above = qobject_cast<const QWidget *>(siblings[i]);
+            if (above && !above->isWindow() && above->isVisible() &&
+                above->geometry().intersects(area))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool TMiniSpectrum::eventFilter(QObject *watched, QEvent *event) {
+    // Marked for repainting before the window handles its exposure, so that the repaint shows the
+    // current frame where the backing store holds an old one.
+    if (watched == screenWindow_ && event->type() == QEvent::Expose && screenAhead_) update();
+    // The X window goes away (a new one may follow): the output is made again for the next frame.
+    if (watched == screenWindow_ && event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        screenWindow_->removeEventFilter(this);
+        screenWindow_ = nullptr;
+        screen_.reset();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TMiniSpectrum::composeFrame() {
@@ -167,6 +229,7 @@ void TMiniSpectrum::paintEvent(QPaintEvent *) {
     // A frame composed by DrawSpectrum is shown as it is; any other repaint takes a fresh one.
     if (!frameFresh_) composeFrame();
     frameFresh_ = false;
+    screenAhead_ = false;
     QPainter painter(this);
     painter.drawImage(0, 0, backBuffer_);
 }

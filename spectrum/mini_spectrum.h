@@ -4,10 +4,15 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <memory>
+
+class QWindow;
+class X11FrameOutput;
 
 enum TSpectrumStyle : unsigned char { ssSmooth = 0, ssBlock = 1 };
 
@@ -34,8 +39,9 @@ class TMiniSpectrum : public QWidget {
     // Qt's behaviour first, then, even when nothing changed, the engine's FFT unit follows.
     void setEnabled(bool enabled);
 
-    // Composes one frame in the back buffer (fetching a fresh spectrum when enabled) and has it
-    // shown. Allocates nothing.
+    // Composes one frame in the back buffer (fetching a fresh spectrum when enabled) and shows it.
+    // On X11 the frame goes straight onto the window, without a repaint of this control or of
+    // anything behind it; elsewhere a repaint shows it. Allocates nothing.
     void DrawSpectrum();
 
     // Called with this control as sender on a click. A disabled control gets no mouse input: the
@@ -48,6 +54,7 @@ class TMiniSpectrum : public QWidget {
     const QImage &gradientStrip() const { return strip_; }
 
   protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -60,6 +67,8 @@ class TMiniSpectrum : public QWidget {
     void drawBlocks(int columns);
     void copyRampColumns(int stripLeft, int stripWidth, int x, int barHeight);
     void renderPrompt();
+    bool putOnScreen();
+    bool showsWhole() const;
 
     float scale_ = 4.0f;
     TSpectrumStyle style_ = ssSmooth;
@@ -71,5 +80,12 @@ class TMiniSpectrum : public QWidget {
     QImage prompt_;
     // The back buffer holds a frame that no paint has shown yet.
     bool frameFresh_ = false;
+    // Straight onto the top-level window on X11; null where that cannot be done.
+    std::unique_ptr<X11FrameOutput> screen_;
+    // The window `screen_` was made for (or could not be made for), whose exposures are watched.
+    QPointer<QWindow> screenWindow_;
+    // The screen shows frames that the toolkit's backing store has not seen: the next exposure of
+    // the window must repaint this control rather than show the store's old copy of it.
+    bool screenAhead_ = false;
     bool pressed_ = false;
 };

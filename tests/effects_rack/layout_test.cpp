@@ -1,6 +1,9 @@
 // Where the panels' controls are, what they are called, what they show before the first run.
 #include "rack_fixture.h"
 
+#include <QStyle>
+#include <QStyleFactory>
+
 using namespace rack_test;
 
 namespace {
@@ -205,6 +208,25 @@ TEST_F(RackTest, SlidersHaveTheirRangesAndStartPositions) {
         EXPECT_EQ(spin->maximum(), 36);
         EXPECT_EQ(spin->value(), 12);
     }
+}
+
+// The design's thumb length, whatever style the desktop gives the program.
+TEST(RackSliders, EveryThumbIsFifteenPixelsLongInEveryStyle) {
+    application();
+    const testing_support::RecordingEngineScope engine;
+    const QString desktopStyle = QApplication::style()->name();
+    const QStringList styles = QStyleFactory::keys();
+    ASSERT_GE(styles.size(), 2);
+    for (const QString &style : styles) {
+        QApplication::setStyle(style);
+        const RackWindow ui;
+        const QList<QSlider *> sliders = ui.window->findChildren<QSlider *>();
+        EXPECT_EQ(sliders.size(), 10 + 7 + 7 + 5 + 2 + 12);
+        for (const QSlider *slider : sliders)
+            EXPECT_EQ(slider->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, slider), 15)
+                << style.toStdString() << " " << slider->objectName().toStdString();
+    }
+    QApplication::setStyle(desktopStyle);
 }
 
 TEST_F(RackTest, LabelsShowTheirDesignCaptionsBeforeTheFirstRun) {

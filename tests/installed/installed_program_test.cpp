@@ -3,8 +3,10 @@
 // a file it plays it; MPRIS calls made with gdbus change what its stream sounds like and what its
 // properties say; a second start hands its file over and ends; Quit ends it with the snapshot
 // written; bad input never crashes it nor makes a second player.
+#include "display_lock.h"
 #include "installed_support.h"
 #include "levels.h"
+#include "pulse_sink.h"
 #include "tone.h"
 
 #include <QDir>
@@ -37,6 +39,11 @@ struct Heard {
 
 class InstalledProgram : public ::testing::Test {
   protected:
+    // Taken first and given back last: the players show windows and take the focus on the
+    // display, and read and set the main volume, which tests run beside these share.
+    testing_support::DisplayLock display;
+    testing_support::SinkVolumeGuard sink;
+
     void SetUp() override {
         REQUIRE_INSTALLED_TREE();
         ASSERT_TRUE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))

@@ -1,27 +1,17 @@
 // What the PulseAudio server says about this process's playback stream.
 #pragma once
 
-#include <cstdio>
+#include "test_files.h"
+
 #include <string>
 #include <unistd.h>
 
 namespace testing_support {
 
-inline std::string commandOutput(const std::string &command) {
-    std::string out;
-    FILE *pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return out;
-    char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        out.append(chunk, n);
-    pclose(pipe);
-    return out;
-}
-
 // The `pactl list sink-inputs` entry of this process's stream named "Playback"; empty when the
 // server has none (other programs, or other players, may have streams of their own).
 inline std::string ourPlaybackStream() {
-    const std::string all = commandOutput("LC_ALL=C pactl list sink-inputs");
+    const std::string all = commandOutput("LC_ALL=C pactl list sink-inputs").value_or("");
     const std::string pid = "application.process.id = \"" + std::to_string(getpid()) + "\"";
     for (size_t start = all.find("Sink Input #"); start != std::string::npos;) {
         const size_t next = all.find("Sink Input #", start + 1);

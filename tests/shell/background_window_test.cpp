@@ -124,4 +124,16 @@ TEST_F(BackgroundWindow, HidesWithThePlayerWindow) {
     EXPECT_FALSE(form2->isVisible());
 }
 
+TEST_F(BackgroundWindow, StaysWhileThePlayerWindowIsMinimised) {
+    form2->show();
+    form1->show();
+    form1->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form2->isVisible());
+    form1->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form1->isVisible());
+    EXPECT_TRUE(form2->isVisible());
+}
+
 } // namespace

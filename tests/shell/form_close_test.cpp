@@ -4,11 +4,13 @@
 #include "player_window_fixture.h"
 #include "settings_snapshot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -137,8 +139,13 @@ TEST_F(FormClose, AnUnwritableDirectoryWritesNothingSaysNothingAndStillEnds) {
 
 TEST_F(FormClose, ClosingTheBackgroundWindowDirectlyWritesNoFile) {
     form2->show();
-    form2->close();
+    form1->show();
+    // Inside the running event loop, as in the program, where the run's end is processed.
+    QTimer::singleShot(0, form2.get(), [&] { form2->close(); });
+    QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(QFile::exists(filePath()));
+    EXPECT_TRUE(system.callsStartingWith("mixerClose").empty()) << "the close handler ran";
 }
 
 TEST_F(FormClose, TheUserClosingThePlayerWindowRunsTheHandler) {

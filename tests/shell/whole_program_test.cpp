@@ -1,89 +1,76 @@
-// The whole program on a real X display with a window manager: started as a user starts it and
-// closed through the window manager (Alt+F4 on the player window), it leaves the 488-byte
-// snapshot beside the executable and ends.
-#include "pulse_sink.h"
-
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QThread>
+// The whole program on a real X display with a window manager, started as a user starts it and
+// driven through the window manager: closing the player window (Alt+F4) leaves the 488-byte
+// snapshot beside the executable and ends the run; closing the background window (the close
+// command a task bar sends) ends it without the snapshot; minimising the player window leaves the
+// background window where it is, and after a restore both windows are there.
+#include "running_player.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
-
 namespace {
 
-std::filesystem::path programPath() {
-    // The test program lives in tests/ of the build tree, the player at its top.
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
-           "velmorinth";
-}
+using shell_tests::isViewable;
+using shell_tests::RunningPlayer;
+using shell_tests::waitUntil;
+using testing_support::run;
+using namespace std::chrono_literals;
 
-bool displayAvailable() {
-    return qEnvironmentVariableIsSet("DISPLAY") && shell_tests::runCommand("xdpyinfo") &&
-           shell_tests::runCommand("command -v xdotool");
-}
-
-// The X window ids of the player window (970 x 498) of `pid`, polled until it shows.
-std::string waitForPlayerWindow(qint64 pid) {
-    const std::string search = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                               " --name '^Velmorinth$'";
-    for (int attempt = 0; attempt < 150; ++attempt) {
-        if (const auto ids = shell_tests::runCommand(search)) {
-            std::istringstream lines(*ids);
-            for (std::string id; std::getline(lines, id);) {
-                const auto geometry = shell_tests::runCommand("xdotool getwindowgeometry " + id);
-                if (geometry && geometry->find("970x498") != std::string::npos) return id;
-            }
-        }
-        QThread::msleep(200);
-    }
-    return {};
-}
+#define SKIP_WITHOUT_DISPLAY()                                                                     \
+    if (!shell_tests::displayAvailable())                                                          \
+    GTEST_SKIP() << "needs an X display with xdotool (scripts/services.sh start_display)"
 
 TEST(WholeProgram, ClosingThePlayerWindowWritesTheSnapshotAndEnds) {
-    if (!displayAvailable())
-        GTEST_SKIP() << "needs an X display with xdotool (scripts/services.sh start_display)";
-    // The program reads and sets the main volume when it activates.
-    const shell_tests::SinkVolumeGuard sink;
-    const auto program = programPath();
-    ASSERT_TRUE(std::filesystem::exists(program)) << program;
-    const QString snapshot = QString::fromStdString((program.parent_path() / "Velmorinth.last"));
-    QFile::remove(snapshot);
+    SKIP_WITHOUT_DISPLAY();
+    RunningPlayer player;
+    ASSERT_TRUE(player.started()) << "the two windows did not show";
 
-    QProcess player;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    // No session bus: a player the user runs must neither take this one's place nor be taken.
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmorinth-no-bus");
-    player.setProcessEnvironment(environment);
-    player.start(QString::fromStdString(program.string()), {});
-    ASSERT_TRUE(player.waitForStarted(10000));
+    ASSERT_TRUE(run("xdotool windowactivate --sync " + player.playerWindow +
+                    " key --clearmodifiers alt+F4"));
+    ASSERT_TRUE(player.endsWithin(30s)) << "the program did not end after its player window closed";
+    EXPECT_EQ(player.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player.process.exitCode(), 0);
 
-    const std::string window = waitForPlayerWindow(player.processId());
-    if (window.empty()) {
-        player.kill();
-        player.waitForFinished();
-        FAIL() << "the player window did not show";
-    }
-    ASSERT_TRUE(shell_tests::runCommand("xdotool windowactivate --sync " + window +
-                                        " key --clearmodifiers alt+F4"));
-    const bool ended = player.waitForFinished(30000);
-    if (!ended) player.kill();
-    ASSERT_TRUE(ended) << "the program did not end after its player window closed";
-    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(player.exitCode(), 0);
-
-    QFile file(snapshot);
+    QFile file(RunningPlayer::snapshotPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no Velmorinth.last beside the program";
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(bytes.size(), 488);
     EXPECT_EQ(bytes.at(480), 1) << "the background box starts checked";
     EXPECT_EQ(bytes.mid(482, 2), QByteArray::fromHex("8000")) << "channel volume 128";
-    file.close();
-    QFile::remove(snapshot);
+}
+
+TEST(WholeProgram, ClosingTheBackgroundWindowEndsTheRunWithoutWritingTheSnapshot) {
+    SKIP_WITHOUT_DISPLAY();
+    if (!run("command -v wmctrl")) GTEST_SKIP() << "needs wmctrl";
+    RunningPlayer player;
+    ASSERT_TRUE(player.started()) << "the two windows did not show";
+
+    // What a task bar's close command does: ask the window manager to close the window.
+    ASSERT_TRUE(run("wmctrl -i -c " + player.backgroundWindow));
+    ASSERT_TRUE(player.endsWithin(30s)) << "closing the background window did not end the run";
+    EXPECT_EQ(player.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player.process.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(RunningPlayer::snapshotPath()))
+        << "the player window's close handler ran";
+}
+
+TEST(WholeProgram, MinimisingAndRestoringThePlayerWindowKeepsTheBackgroundWindow) {
+    SKIP_WITHOUT_DISPLAY();
+    RunningPlayer player;
+    ASSERT_TRUE(player.started()) << "the two windows did not show";
+
+    ASSERT_TRUE(run("xdotool windowminimize --sync " + player.playerWindow));
+    ASSERT_TRUE(waitUntil([&] { return !isViewable(player.playerWindow); }))
+        << "the player window did not go away";
+    // Give the program time to react to its window going away.
+    QThread::msleep(1000);
+    EXPECT_TRUE(isViewable(player.backgroundWindow)) << "the background window went with it";
+
+    ASSERT_TRUE(run("xdotool windowactivate --sync " + player.playerWindow));
+    EXPECT_TRUE(waitUntil([&] { return isViewable(player.playerWindow); }))
+        << "the player window did not come back";
+    EXPECT_TRUE(waitUntil([&] { return isViewable(player.backgroundWindow); }, 5s))
+        << "the background window is gone";
+    EXPECT_EQ(player.process.state(), QProcess::Running);
 }
 
 } // namespace

@@ -224,6 +224,24 @@ TEST_F(SpectrumFixture, ARepaintShowsTheTicksFrameButAnyOtherRepaintFetchesAFres
     EXPECT_EQ(barHeightAt(screen, 0, 0, spectrum->gradientStrip()), 16);
 }
 
+// A frame drawn by a tick is shown by the repaint that follows, unless the display was switched
+// on or off in between: then the repaint shows the new state.
+TEST_F(SpectrumFixture, SwitchedBetweenATickAndItsRepaintItShowsTheNewState) {
+    setLevel(0, 1.0f);
+    const QImage prompt = spectrum->grab().toImage();
+    spectrum->setEnabled(true);
+    const QImage bars = spectrum->grab().toImage();
+    ASSERT_NE(prompt, bars);
+
+    spectrum->DrawSpectrum();
+    spectrum->setEnabled(false);
+    EXPECT_EQ(spectrum->grab().toImage(), prompt) << "switched off";
+
+    spectrum->DrawSpectrum();
+    spectrum->setEnabled(true);
+    EXPECT_EQ(spectrum->grab().toImage(), bars) << "switched on";
+}
+
 TEST_F(SpectrumFixture, ResizingResizesTheBackBufferAndCapsTheColumnsAt128) {
     spectrum->setEnabled(true);
     spectrum->resize(140, 32);

@@ -1,5 +1,6 @@
 #include "test_files.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,17 @@ std::string corpus(const std::string &relative) {
 
 bool run(const std::string &command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::optional<std::string> commandOutput(const std::string &command) {
+    FILE *pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string output;
+    char buffer[4096];
+    while (const size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    if (pclose(pipe) != 0) return std::nullopt;
+    return output;
 }
 
 std::string quoted(const std::filesystem::path &path) {

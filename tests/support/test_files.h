@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ std::string corpus(const std::string &relative);
 
 // Runs a shell command with its output discarded. True when it exits with status 0.
 bool run(const std::string &command);
+// What a shell command printed on its standard output (its errors discarded); nothing when it
+// could not run or did not exit with status 0.
+std::optional<std::string> commandOutput(const std::string &command);
 // `path` quoted for a shell command.
 std::string quoted(const std::filesystem::path &path);
 
