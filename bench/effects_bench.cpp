@@ -1,8 +1,9 @@
-// Cost of each effect alone and of the player's whole chain, on stereo noise in 1024-frame blocks
-// at 44.1 kHz. items_per_second is frames per second; "realtime" is how many times faster than
-// playback.
+// Cost of each effect alone, of the player's whole chain and of the output limiter, on stereo
+// noise in 1024-frame blocks at 44.1 kHz. items_per_second is frames per second; "realtime" is how
+// many times faster than playback.
 #include "common/reclaimer.h"
 #include "dsp/fx_system.h"
+#include "dsp/peak_limiter.h"
 #include "fx_bench_chains.h"
 
 #include <benchmark/benchmark.h>
@@ -86,6 +87,34 @@ void BM_EmptyChain(benchmark::State &state) {
     runChain(state, [](engine::FxSystem &) {});
 }
 
+// The output limiter on the same noise scaled by `gain`: below its ceiling it only delays, above
+// it the gain computation runs on every frame.
+void limiter(benchmark::State &state, float gain) {
+    engine::PeakLimiter limiter(kRate);
+    std::mt19937 gen(1);
+    std::uniform_real_distribution<float> dist(-gain, gain);
+    std::vector<float> source(2 * kBlock * 64);
+    for (float &v : source)
+        v = dist(gen);
+    std::vector<float> block(2 * kBlock);
+    size_t at = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::copy_n(source.begin() + static_cast<long>(at), block.size(), block.begin());
+        at = (at + block.size()) % source.size();
+        state.ResumeTiming();
+        limiter.process(block.data(), kBlock);
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+void BM_PeakLimiterBelowCeiling(benchmark::State &state) {
+    limiter(state, 0.9f);
+}
+void BM_PeakLimiterLimiting(benchmark::State &state) {
+    limiter(state, 4.0f);
+}
+
 } // namespace
 
 BENCHMARK(BM_ParamEqBand);
@@ -98,4 +127,6 @@ BENCHMARK(BM_I3DL2Reverb);
 BENCHMARK(BM_PlayerChainStartValues);
 BENCHMARK(BM_PlayerChainSoxEqGains);
 BENCHMARK(BM_EmptyChain);
+BENCHMARK(BM_PeakLimiterBelowCeiling);
+BENCHMARK(BM_PeakLimiterLimiting);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // The system volumes as the player window uses them: the program's own wave-out volume (left and
 // right) and the main mixer's master volume control. The real layer goes to the engine's output
-// gain and to ALSA's mixer; tests put a recording fake in its place.
+// volume (our stream's volume in the sound server) and to ALSA's mixer; tests put a recording
+// fake in its place.
 #pragma once
 
 #include <cstdint>

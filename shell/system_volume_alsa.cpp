@@ -1,6 +1,7 @@
-// The real system volumes. "Wave volume" is this program's own output gain in the engine (the
-// counterpart of a per-application wave-out volume); the mixer is ALSA's "default" device, which
-// reaches the sound server through the pulse plugin where the system routes it so.
+// The real system volumes. "Wave volume" is the engine's output volume: on a sound server the
+// volume of this program's stream there (its per-application volume, which the desktop's controls
+// share), with the SDL fallback the engine's own output gain. The mixer is ALSA's "default"
+// device, which reaches the sound server through the pulse plugin where the system routes it so.
 #include "alsa_mixer.h"
 #include "fmod.h"
 #include "system_volume.h"
@@ -16,8 +17,9 @@ constexpr uint32_t kMainOutputLine = 1;
 // The one control of that line: its master playback volume.
 constexpr uint32_t kMasterVolumeControl = 1;
 
-// The engine answers its output-gain query only once it is initialised, which is when this
-// program has an output at all.
+// The output in use answers for its volume: the engine's gain always, a sound server when it
+// answers within the engine's bounded wait. A server that is gone or hangs leaves the program
+// without a volume to read or set.
 bool engineHasOutput() {
     unsigned short left = 0;
     unsigned short right = 0;

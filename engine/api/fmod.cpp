@@ -85,7 +85,8 @@ template <typename Result, typename Call> Result loading(Result onFailure, Call 
 template <typename Result, typename Call> Result playing(Result onFailure, Call &&call) noexcept {
     return guarded(Fault::PlaybackFailed, onFailure, std::forward<Call>(call));
 }
-// Effects, the spectrum and the output gain: what can fail there is memory or another resource.
+// Effects, the spectrum and the output volume: what can fail there unnamed is memory or another
+// resource (a sound server that does not answer about the volume is named as NoOutput).
 template <typename Result, typename Call> Result shaping(Result onFailure, Call &&call) noexcept {
     return guarded(Fault::OutOfMemory, onFailure, std::forward<Call>(call));
 }

@@ -81,8 +81,6 @@ class RealEngine final : public Engine {
         setup.channels = maxSoftwareChannels;
         setup.effects = (flags & FSOUND_INIT_ENABLESYSTEMCHANNELFX) != 0;
         setup.maxQueueMs = bufferMs_;
-        setup.outputLeft = outputLeft_;
-        setup.outputRight = outputRight_;
         session_.start(setup);
         return true;
     }
@@ -229,15 +227,14 @@ class RealEngine final : public Engine {
     float *DspGetSpectrum() override { return session_.analyzer().spectrum(); }
 
     bool SetOutputVolume(unsigned short left, unsigned short right) override {
-        outputLeft_ = left;
-        outputRight_ = right;
-        session_.setOutputGain(left, right);
+        session_.setOutputVolume({left, right});
         return true;
     }
     bool GetOutputVolume(unsigned short *left, unsigned short *right) override {
         require(left != nullptr && right != nullptr, Fault::BadArgument);
-        *left = outputLeft_;
-        *right = outputRight_;
+        const StereoVolume volume = session_.outputVolume();
+        *left = volume.left;
+        *right = volume.right;
         return true;
     }
 
@@ -284,7 +281,6 @@ class RealEngine final : public Engine {
     // Settings kept across Close, as the program set them.
     int outputType_ = FSOUND_OUTPUT_DSOUND;
     int bufferMs_ = 250;
-    unsigned short outputLeft_ = 65535, outputRight_ = 65535;
 
     int error_ = FMOD_ERR_NONE;
     // Declared before the handles: the playables go first, then the session.

@@ -11,7 +11,7 @@ enum class Fault {
     BadArgument,    // a value the call does not take, or a handle or channel that is not live
     AfterStart,     // a set-up call made once the engine runs
     NotStarted,     // a call that needs the engine running
-    NoOutput,       // no output device could be opened
+    NoOutput,       // no output device could be opened, or the sound server does not answer
     NoSynthesizer,  // a song that needs a synthesizer which cannot be set up (no SoundFont)
     NoFreeChannel,  // every channel that could take the sound is busy
     FileMissing,    // no readable file at the path

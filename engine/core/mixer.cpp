@@ -12,12 +12,12 @@ namespace engine {
 
 Mixer::Mixer(int mixRate, MixProcessor *effects, SpectrumAnalyzer &analyzer, Reclaimer &reclaimer)
     : mixRate_(mixRate), effects_(effects), analyzer_(analyzer), reclaimer_(reclaimer),
-      scratch_(kBlockFrames * 2) {
+      scratch_(kBlockFrames * 2), limiter_(mixRate) {
     for (auto &slot : slots_)
         slot.store(nullptr, std::memory_order_relaxed);
 }
 
-void Mixer::render(float *out, int frames, bool clamp) noexcept {
+void Mixer::render(float *out, int frames) noexcept {
     for (int done = 0; done < frames;) {
         const int n = std::min(kBlockFrames, frames - done);
         float *block = out + static_cast<ptrdiff_t>(done) * 2;
@@ -26,10 +26,7 @@ void Mixer::render(float *out, int frames, bool clamp) noexcept {
         } else {
             quietFrames_.fetch_add(n, std::memory_order_relaxed);
         }
-        if (clamp) {
-            for (int i = 0; i < n * 2; ++i)
-                block[i] = std::clamp(block[i], -1.0f, 1.0f);
-        }
+        limiter_.process(block, n);
         done += n;
     }
     reclaimer_.blockDone();

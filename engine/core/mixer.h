@@ -1,8 +1,10 @@
 // The final mix, run on the audio thread (or on the caller's thread when rendering offline): sum of
-// the voices -> system-channel pause ramp -> effect chain -> spectrum capture -> output gain.
+// the voices -> system-channel pause ramp -> effect chain -> spectrum capture -> output gain ->
+// peak limiter. The device and offline rendering get the same samples.
 #pragma once
 
 #include "core/voice.h"
+#include "dsp/peak_limiter.h"
 
 #include <array>
 #include <atomic>
@@ -34,9 +36,9 @@ class Mixer {
         outputGain_.store(static_cast<uint32_t>(left) << 16 | right, std::memory_order_release);
     }
 
-    // Audio thread: mixes `frames` frames into `out` (stereo interleaved). `clamp` limits the
-    // samples to [-1, 1] for a device.
-    void render(float *out, int frames, bool clamp) noexcept;
+    // Audio thread: mixes `frames` frames into `out` (stereo interleaved), never above full scale.
+    // The limiter's look-ahead delays the sound by PeakLimiter::lookAheadFrames(mixRate()).
+    void render(float *out, int frames) noexcept;
 
     // Control thread: a voice was started or resumed, so the mix is busy from now on even before
     // the audio thread has heard it.
@@ -64,6 +66,7 @@ class Mixer {
 
     // Audio thread only.
     std::vector<float> scratch_;
+    PeakLimiter limiter_;
     float systemGain_ = 1.0f;
     float outLeft_ = 1.0f, outRight_ = 1.0f;
 };

@@ -36,7 +36,7 @@ void Session::start(const Setup &setup) {
     fx_.prepare(setup.mixRate, Mixer::kBlockFrames);
     mixer_ = std::make_unique<Mixer>(setup.mixRate, setup.effects ? &fx_ : nullptr, analyzer_,
                                      reclaimer_);
-    mixer_->setOutputGain(setup.outputLeft, setup.outputRight);
+    mixer_->setOutputGain(ownGain_.left, ownGain_.right);
     running_ = true;
     if (setup.output == Output::Offline) return;
     try {
@@ -53,6 +53,8 @@ void Session::start(const Setup &setup) {
         stop();
         throw Failure(Fault::NoOutput);
     }
+    // Where the system keeps our volume, the engine's own gain stays out of the way.
+    if (output_->hasStreamVolume()) mixer_->setOutputGain(65535, 65535);
 }
 
 void Session::stop() {
@@ -154,10 +156,22 @@ FxSystem &Session::effects() {
     return fx_;
 }
 
-void Session::setOutputGain(uint16_t left, uint16_t right) {
-    setup_.outputLeft = left;
-    setup_.outputRight = right;
-    if (mixer_) mixer_->setOutputGain(left, right);
+void Session::setOutputVolume(StereoVolume volume) {
+    if (output_ && output_->hasStreamVolume()) {
+        require(output_->setStreamVolume(volume), Fault::NoOutput);
+        return;
+    }
+    ownGain_ = volume;
+    if (mixer_) mixer_->setOutputGain(volume.left, volume.right);
+}
+
+StereoVolume Session::outputVolume() const {
+    if (output_ && output_->hasStreamVolume()) {
+        const auto volume = output_->streamVolume();
+        require(volume.has_value(), Fault::NoOutput);
+        return *volume;
+    }
+    return ownGain_;
 }
 
 void Session::renderOffline(float *buffer, int frames) {
@@ -169,7 +183,7 @@ void Session::renderOffline(float *buffer, int frames) {
         for (auto &voice : slotVoices_) {
             if (voice) voice->decodeAhead(Voice::kRingFrames);
         }
-        mixer_->render(buffer + static_cast<ptrdiff_t>(done) * 2, n, false);
+        mixer_->render(buffer + static_cast<ptrdiff_t>(done) * 2, n);
         done += n;
     }
 }
@@ -185,7 +199,7 @@ uint64_t Session::starvations() const {
 }
 
 void Session::renderAudio(float *stereo, int frames) noexcept {
-    mixer_->render(stereo, frames, true);
+    mixer_->render(stereo, frames);
 }
 
 bool Session::idle() const noexcept {

@@ -38,7 +38,6 @@ class Session final : private AudioSink {
         int channels = 32;    // channels the program addresses, 1..kMaxChannels
         bool effects = false; // an effect chain on the final mix
         int maxQueueMs = 250; // most audio a device may keep queued
-        uint16_t outputLeft = 65535, outputRight = 65535;
     };
 
     Session();
@@ -78,7 +77,11 @@ class Session final : private AudioSink {
     FxSystem &effects();
 
     SpectrumAnalyzer &analyzer() { return analyzer_; }
-    void setOutputGain(uint16_t left, uint16_t right);
+    // The program's output volume: our stream's volume in the sound server when the output keeps
+    // one (a bounded wait; throws Failure(NoOutput) when the server does not answer), otherwise
+    // the engine's own output gain, which is kept across stop and start.
+    void setOutputVolume(StereoVolume volume);
+    StereoVolume outputVolume() const;
     // With Output::Offline: mixes the next `frames` frames into `buffer`, stereo interleaved.
     void renderOffline(float *buffer, int frames);
 
@@ -102,6 +105,7 @@ class Session final : private AudioSink {
     void stopSlot(int slot);
 
     Setup setup_;
+    StereoVolume ownGain_{65535, 65535}; // the engine's own output gain
     bool running_ = false;
     bool systemPaused_ = false;
     bool chainStaged_ = false;

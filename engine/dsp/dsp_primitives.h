@@ -4,6 +4,7 @@
 
 #include "common/ramp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -64,6 +65,20 @@ class DelayLine {
     void write(float v) { buf_[pos_] = v; }
     void advance() { pos_ = (pos_ + 1) & mask_; }
 
+    // The next n samples at once (n at most the length), as DelayBank's spans.
+    void readSpan(size_t delay, int n, float *out) const {
+        const size_t at = (pos_ - delay) & mask_;
+        const size_t first = std::min(static_cast<size_t>(n), buf_.size() - at);
+        std::copy_n(buf_.data() + at, first, out);
+        std::copy_n(buf_.data(), static_cast<size_t>(n) - first, out + first);
+    }
+    void writeSpan(const float *in, int n) {
+        const size_t first = std::min(static_cast<size_t>(n), buf_.size() - pos_);
+        std::copy_n(in, first, buf_.data() + pos_);
+        std::copy_n(in + first, static_cast<size_t>(n) - first, buf_.data());
+    }
+    void advance(int n) { pos_ = (pos_ + static_cast<size_t>(n)) & mask_; }
+
   private:
     std::vector<float> buf_;
     size_t mask_ = 0;
@@ -75,7 +90,8 @@ template <int Lines> class DelayBank {
   public:
     void allocate(size_t minLength) {
         size_t n = 1;
-        while (n < minLength + 2) n <<= 1;
+        while (n < minLength + 2)
+            n <<= 1;
         buf_.assign(n * Lines, 0.0f);
         length_ = n;
         mask_ = n - 1;
@@ -86,6 +102,24 @@ template <int Lines> class DelayBank {
     }
     void write(int line, float v) { buf_[static_cast<size_t>(line) * length_ + pos_] = v; }
     void advance() { pos_ = (pos_ + 1) & mask_; }
+
+    // The next n samples at once (n at most the length): readSpan gives what read(line, delay)
+    // would over n write-advance steps, writeSpan stores what n writes would; advance(n) moves on.
+    // A read sees this span's writes only where delay < n, as the step-by-step order would.
+    void readSpan(int line, size_t delay, int n, float *out) const {
+        const float *base = buf_.data() + static_cast<size_t>(line) * length_;
+        const size_t at = (pos_ - delay) & mask_;
+        const size_t first = std::min(static_cast<size_t>(n), length_ - at);
+        std::copy_n(base + at, first, out);
+        std::copy_n(base, static_cast<size_t>(n) - first, out + first);
+    }
+    void writeSpan(int line, const float *in, int n) {
+        float *base = buf_.data() + static_cast<size_t>(line) * length_;
+        const size_t first = std::min(static_cast<size_t>(n), length_ - pos_);
+        std::copy_n(in, first, base + pos_);
+        std::copy_n(in + first, static_cast<size_t>(n) - first, base);
+    }
+    void advance(int n) { pos_ = (pos_ + static_cast<size_t>(n)) & mask_; }
 
   private:
     std::vector<float> buf_;

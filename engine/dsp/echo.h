@@ -33,6 +33,8 @@ class EchoUnit final : public EffectUnit<EchoUnit, EchoParams> {
     void apply() noexcept;
     void render(float *stereo, int frames) noexcept;
     float readTap(int channel) noexcept;
+    bool steady() const noexcept;
+    void runChunk(float *stereo) noexcept;
 
     int sampleRate_;
     int ramp_;

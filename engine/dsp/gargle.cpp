@@ -32,13 +32,38 @@ float GargleUnit::envelope(int shape) const noexcept {
 }
 
 void GargleUnit::render(float *stereo, int frames) noexcept {
-    for (int n = 0; n < frames; ++n) {
-        float gain = envelope(state_.shape);
-        if (state_.fade.running())
-            gain = between(envelope(state_.previousShape), gain, state_.fade.next());
-        stereo[2 * n] *= gain;
-        stereo[2 * n + 1] *= gain;
-        if (++state_.counter >= state_.period) state_.counter = 0;
+    for (int n = 0; n < frames;) {
+        if (state_.fade.running()) {
+            const float gain =
+                between(envelope(state_.previousShape), envelope(state_.shape), state_.fade.next());
+            stereo[2 * n] *= gain;
+            stereo[2 * n + 1] *= gain;
+            if (++state_.counter >= state_.period) state_.counter = 0;
+            ++n;
+            continue;
+        }
+        // One shape up to the end of the period: the envelope of each sample straight from the
+        // counter, as envelope() gives it.
+        const int period = state_.period, half = period / 2;
+        const int run = std::min(frames - n, period - state_.counter);
+        float *frame = stereo + 2 * n;
+        if (state_.shape == 1) {
+            for (int k = 0, i = state_.counter; k < run; ++k, ++i) {
+                const float gain = i < half ? 1.0f : 0.0f;
+                frame[2 * k] *= gain;
+                frame[2 * k + 1] *= gain;
+            }
+        } else {
+            const auto h = static_cast<float>(half);
+            for (int k = 0, i = state_.counter; k < run; ++k, ++i) {
+                const float gain = static_cast<float>(i < half ? i : period - i) / h;
+                frame[2 * k] *= gain;
+                frame[2 * k + 1] *= gain;
+            }
+        }
+        state_.counter += run;
+        if (state_.counter >= period) state_.counter = 0;
+        n += run;
     }
 }
 

@@ -7,8 +7,9 @@
 // channel into a feedback delay network of eight lines mixed by an 8x8 Hadamard matrix. Each line
 // ends in a shelving filter whose gains give a -60 dB decay after DecayTime below HFReference and
 // after DecayTime * DecayHFRatio above it. Density scales the line lengths (the buffers hold the
-// longest, so no tap ever wraps); Diffusion sets the diffusers' coefficient. RoomRolloffFactor
-// only matters for 3D sources and is ignored.
+// longest, so no tap ever wraps); Diffusion sets the diffusers' coefficient. Short decay times
+// shorten the lines and hold the diffusers' ring down, so the tail keeps the set decay rate.
+// RoomRolloffFactor only matters for 3D sources and is ignored.
 #pragma once
 
 #include "dsp/dsp_primitives.h"
@@ -24,17 +25,18 @@ class ReverbUnit final : public EffectUnit<ReverbUnit, ReverbParams> {
 
     ReverbUnit(int sampleRate, const ReverbParams &params);
 
+    // Damping shelves of the eight lines, side by side so they can run together. Double
+    // precision: at a low HF reference the poles sit very close to the unit circle.
+    struct Shelves {
+        double b0[kLines] = {}, b1[kLines] = {}, b2[kLines] = {}, a1[kLines] = {}, a2[kLines] = {};
+        double z1[kLines] = {}, z2[kLines] = {};
+    };
+
   private:
     friend class EffectUnit<ReverbUnit, ReverbParams>;
     struct Decay {
         float logTime = 0, hfRatio = 1, logReference = 0;
         bool operator==(const Decay &) const = default;
-    };
-    // Damping shelves of the eight lines, side by side so the compiler can run them together.
-    // Double precision: at a low HF reference the poles sit very close to the unit circle.
-    struct Shelves {
-        double b0[kLines] = {}, b1[kLines] = {}, b2[kLines] = {}, a1[kLines] = {}, a2[kLines] = {};
-        double z1[kLines] = {}, z2[kLines] = {};
     };
     struct State {
         float lowPass[2] = {};
@@ -56,6 +58,9 @@ class ReverbUnit final : public EffectUnit<ReverbUnit, ReverbParams> {
     bool stepLineLengths() noexcept;
     bool moving() const noexcept;
     template <bool Moving> void run(float *stereo, int frames) noexcept;
+    bool chunkFits() const noexcept;
+    void runChunk(float *stereo) noexcept;
+    void flushState() noexcept;
 
     int sampleRate_;
     int ramp_;

@@ -76,6 +76,35 @@ void ModulatedDelayUnit::render(float *stereo, int frames) noexcept {
     }
 }
 
+// No wet signal and no feedback, and nothing ramping: what comes out is the dry path alone, and the
+// delay lines only need to be kept filled for when the wet mix comes up.
+bool ModulatedDelayUnit::silentWet() const noexcept {
+    const State &s = state_;
+    return !s.wet.ramping() && !s.feedback.ramping() && !s.centre.ramping() && !s.swing.ramping() &&
+           s.wet.value() == 0.0f && s.feedback.value() == 0.0f;
+}
+
+// What the per-sample loop does with a wet mix and feedback of 0.
+template <bool Flanger> void ModulatedDelayUnit::fill(float *stereo, int frames) noexcept {
+    State &s = state_;
+    for (int n = 0; n < frames; ++n) {
+        float *frame = stereo + 2 * n;
+        if constexpr (Flanger) {
+            for (int ch = 0; ch < 2; ++ch) {
+                s.lines[ch].write(flushTiny(frame[ch]));
+                s.lines[ch].advance();
+                const float dry = s.dryHistory[ch][1];
+                s.dryHistory[ch][1] = s.dryHistory[ch][0];
+                s.dryHistory[ch][0] = frame[ch];
+                frame[ch] = dry;
+            }
+        } else {
+            s.lines[0].write(flushTiny(0.5f * (frame[0] + frame[1])));
+            s.lines[0].advance();
+        }
+    }
+}
+
 template <bool Flanger> void ModulatedDelayUnit::run(float *stereo, int frames) noexcept {
     State &s = state_;
     const double phaseStep = params().frequency / static_cast<double>(sampleRate_);
@@ -92,6 +121,10 @@ template <bool Flanger> void ModulatedDelayUnit::run(float *stereo, int frames) 
             lfo[ch] = s.lfoValue[ch];
             lfoStep[ch] = (end - lfo[ch]) / static_cast<float>(len);
             s.lfoValue[ch] = end;
+        }
+        if (silentWet()) {
+            fill<Flanger>(stereo + 2 * start, len);
+            continue;
         }
         for (int n = start; n < start + len; ++n) {
             float *frame = stereo + 2 * n;

@@ -28,6 +28,8 @@ class ModulatedDelayUnit final : public EffectUnit<ModulatedDelayUnit, ModDelayP
     void render(float *stereo, int frames) noexcept;
     float lfoAt(int channel, double phase) const noexcept;
     template <bool Flanger> void run(float *stereo, int frames) noexcept;
+    bool silentWet() const noexcept;
+    template <bool Flanger> void fill(float *stereo, int frames) noexcept;
 
     bool flanger_;
     int sampleRate_;

@@ -44,6 +44,10 @@ void ParamEqUnit::apply() noexcept {
 }
 
 void ParamEqUnit::render(float *stereo, int frames) noexcept {
+    if (frames > 0 && state_.rampLeft == 0 && state_.now.gainDb == 0.0) {
+        passThrough(stereo, frames);
+        return;
+    }
     for (int start = 0; start < frames; start += kChunk) {
         const int len = std::min(kChunk, frames - start);
         float *chunk = stereo + 2 * start;

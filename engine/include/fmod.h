@@ -17,6 +17,13 @@
  *             HF ratio 0.1..2, reflections -10000..1000 mB, reflections delay 0..0.3 s,
  *             reverb -10000..2000 mB, reverb delay 0..0.1 s, diffusion 0..100 %, density 0..100 %,
  *             HF reference 20..20000 Hz. The dry signal passes at unity; the room effect is added.
+ *
+ * Output protection: the final mix (after the effects and the output volume) reaches the device
+ * through a look-ahead peak limiter instead of being clipped. It delays everything by a constant
+ * 2 ms (mixrate / 500 frames) and lowers the gain smoothly ahead of a peak, so no sample exceeds
+ * 32767/32768 (the largest 16-bit value); the gain comes back over about a second once the peaks
+ * have passed. A mix that stays at or below that level passes bit for bit, only delayed. Samples
+ * that are not finite numbers come out as silence.
  */
 #ifndef VELMORINTH_FMOD_H
 #define VELMORINTH_FMOD_H
@@ -35,6 +42,11 @@ signed char FSOUND_SetMixer(int mixer);
 signed char FSOUND_SetHWND(void *hwnd);
 /* Most audio, in milliseconds, that the engine may keep queued at the output. */
 signed char FSOUND_SetBufferSize(int len_ms);
+/* With FSOUND_OUTPUT_DSOUND the output is the sound server (PulseAudio, or PipeWire's pulse
+ * service), or the default device through SDL2 when no server answers within two seconds. When the
+ * server or the device goes away later, the engine notices, connects again by itself as soon as it
+ * answers, and playback goes on from where the mix stopped (what the server had queued is lost);
+ * nothing is reported. */
 signed char FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned int flags);
 /* Stops the output and releases everything the engine holds. */
 void FSOUND_Close(void);
@@ -79,19 +91,36 @@ signed char FSOUND_FX_SetI3DL2Reverb(int fxid, int Room, int RoomHF, float RoomR
                                      float ReflectionsDelay, int Reverb, float ReverbDelay,
                                      float Diffusion, float Density, float HFReference);
 
-/* Spectrum of the final mix. */
+/* Spectrum of the final mix as the effects leave it, before the output volume and the limiter. */
 FSOUND_DSPUNIT *FSOUND_DSP_GetFFTUnit(void);
 signed char FSOUND_DSP_SetActive(FSOUND_DSPUNIT *unit, int active);
 /* 512 magnitudes, bin k at k * mixrate / 1024 Hz; a full-scale sine on a bin reads 1.0. The array
  * belongs to the engine and stays valid for the whole run; it changes only inside this call. */
 float *FSOUND_DSP_GetSpectrum(void);
 
-/* Output gain of this program, left and right, 0 (silent) .. 65535 (unity). */
+/* This program's output volume, left and right, 0 (silent) .. 65535 (full).
+ *
+ * With FSOUND_OUTPUT_DSOUND on a sound server (PulseAudio, or PipeWire's pulse service) it is the
+ * volume of this program's stream in the server, the one the desktop's per-application volume
+ * controls show and change; 0 .. 65535 maps linearly onto 0 .. 100 % (PA_VOLUME_NORM), to the
+ * nearest step, and a channel set above 100 % elsewhere reads 65535. Left is the mean of the
+ * stream's left channels, right of its right ones; a write sets every left channel to left, every
+ * right one to right. Both calls ask the server and wait for its answer a bounded time (half a
+ * second at most; a server that has not answered an earlier question is not waited for again);
+ * they fail with FMOD_ERR_INIT when it does not answer in time, or while the server is gone and
+ * the engine waits to reconnect. The stream keeps its volume while it rests between sounds and
+ * across a reconnect: the first stream starts at the server's choice (what it remembers for this
+ * program); once the program has set a volume, a reconnected stream starts at the volume the
+ * server last reported for ours, otherwise the server chooses again.
+ *
+ * With the SDL fallback, FSOUND_OUTPUT_NOSOUND and FSOUND_OUTPUT_NOSOUND_NONREALTIME, and before
+ * FSOUND_Init, it is the engine's own output gain (65535 = unity), kept across FSOUND_Close. */
 signed char FSOUND_SetOutputVolume(unsigned short left, unsigned short right);
 signed char FSOUND_GetOutputVolume(unsigned short *left, unsigned short *right);
 
-/* With FSOUND_OUTPUT_NOSOUND_NONREALTIME: mixes the next `frames` frames of the final mix (after the
- * system channel's effects) at the mix rate into `buffer`, stereo interleaved float. Deterministic. */
+/* With FSOUND_OUTPUT_NOSOUND_NONREALTIME: mixes the next `frames` frames at the mix rate into
+ * `buffer`, stereo interleaved float: exactly what a device would get (after the system channel's
+ * effects, the output volume and the limiter, so 2 ms late). Deterministic. */
 signed char FSOUND_RenderOffline(float *buffer, int frames);
 
 #ifdef __cplusplus

@@ -1,7 +1,8 @@
 // The default audio device through SDL2's callback interface. The callback runs on SDL's audio
 // thread and mixes straight into the device buffer. The device period starts short; a watcher
 // thread reopens the device with a doubled period after an underrun, up to the largest queue the
-// program allows.
+// program allows. The watcher also notices a device that went away (SDL stops calling back then)
+// and opens one again as soon as SDL can; playback goes on from where the mix stopped.
 #include "output/audio_output.h"
 #include "output/flush_denormals.h"
 
@@ -22,6 +23,8 @@ constexpr int kFirstPeriodFrames = 1024; // ~23 ms queued at 44.1 kHz
 constexpr int kSmallestPeriodFrames = 64;
 constexpr int64_t kJitterNs = 3000000;
 constexpr int kSettlingCallbacks = 4;
+constexpr auto kWatchInterval = std::chrono::milliseconds(500);
+constexpr auto kRetryInterval = std::chrono::milliseconds(200);
 
 int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -130,18 +133,28 @@ class SdlOutput final : public AudioOutput {
         uint64_t handled = 0;
         std::unique_lock lock(mutex_);
         while (!stop_) {
-            wake_.wait_for(lock, std::chrono::milliseconds(500));
+            wake_.wait_for(lock, device_ ? kWatchInterval : kRetryInterval);
             if (stop_) break;
+            if (device_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) closeDevice();
+            if (!device_) {
+                openDevice(period_);
+                handled = underruns_.load(std::memory_order_relaxed);
+                continue;
+            }
             const uint64_t seen = underruns_.load(std::memory_order_relaxed);
             if (seen == handled) continue;
             handled = seen;
             if (period_ >= maxPeriod_) continue;
             period_ *= 2;
-            SDL_CloseAudioDevice(device_);
-            device_ = 0;
-            if (!openDevice(period_)) return; // the device went away: stay silent
+            closeDevice();
+            openDevice(period_); // failing, the next round starts afresh
             handled = underruns_.load(std::memory_order_relaxed);
         }
+    }
+
+    void closeDevice() {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
     }
 
     AudioSink &sink_;

@@ -151,7 +151,7 @@ TEST(AudioThreadRules, RenderingNeitherAllocatesNorFreesNorLocksWhileEverythingC
             const int frames = sizes[n % 5];
             {
                 AudioWork work;
-                engine.mixer.render(buffer.data(), frames, true);
+                engine.mixer.render(buffer.data(), frames);
             }
             for (int i = 0; i < 2 * frames && !heard.load(std::memory_order_relaxed); ++i)
                 if (std::fabs(buffer[i]) > 1e-3f) heard.store(true);

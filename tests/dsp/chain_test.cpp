@@ -28,6 +28,20 @@ void buildFullChain(engine::FxSystem &fx) {
                       band % 2 ? -4.0f : 5.0f);
 }
 
+// The same chain at the values the player's panels start with: most units then run their
+// shortcuts (no wet signal, 0 dB bands).
+void buildStartValuesChain(engine::FxSystem &fx) {
+    fx.disableAll();
+    fx.setI3DL2Reverb(fx.enable(kReverb), -1000, 0, 0, 1.49f, 0.83f, -2602, 0.007f, 200, 0.011f,
+                      100, 100, 5000);
+    fx.setGargle(fx.enable(kGargle), 1, 0);
+    fx.setChorus(fx.enable(kChorus), 0, 25, 0, 0, 1, 0, 2);
+    fx.setEcho(fx.enable(kEcho), 0, 0, 333, 333, 0);
+    fx.setFlanger(fx.enable(kFlanger), 0, 25, 0, 0, 1, 0, 2);
+    for (float centre : {80, 170, 310, 600, 1000, 3000, 6000, 12000, 14000, 16000})
+        fx.setParamEQ(fx.enable(kEq), centre, 12, 0);
+}
+
 } // namespace
 
 TEST(FxChain, UnitsRunInTheOrderTheyWereEnabled) {
@@ -181,21 +195,24 @@ TEST(FxChain, RebuildingTheSameChainKeepsTheSoundGoing) {
     // checked effects, resume, resend every parameter. The same effects again must sound exactly
     // as if nothing happened: the reverb and echo tails carry on.
     const Stereo in = whiteNoise(1.2);
-    Rig steady, rebuilt;
-    buildFullChain(steady.fx);
-    steady.publish();
-    buildFullChain(rebuilt.fx);
-    rebuilt.publish();
-    Stereo a = in, b = in;
-    const int half = 20 * steady.block; // both split into the same blocks
-    steady.fx.process(a.data(), half);
-    steady.fx.process(a.data() + 2 * half, half);
-    rebuilt.fx.process(b.data(), half);
-    buildFullChain(rebuilt.fx);
-    rebuilt.fx.publish();
-    buildFullChain(rebuilt.fx); // the panels resend after the resume
-    rebuilt.fx.process(b.data() + 2 * half, half);
-    EXPECT_EQ(a, b);
+    for (const auto build : {&buildFullChain, &buildStartValuesChain}) {
+        Rig steady, rebuilt;
+        build(steady.fx);
+        steady.publish();
+        build(rebuilt.fx);
+        rebuilt.publish();
+        Stereo a = in, b = in;
+        const int half = 20 * steady.block; // both split into the same blocks
+        steady.fx.process(a.data(), half);
+        steady.fx.process(a.data() + 2 * half, half);
+        rebuilt.fx.process(b.data(), half);
+        build(rebuilt.fx);
+        rebuilt.fx.publish();
+        build(rebuilt.fx); // the panels resend after the resume
+        rebuilt.fx.process(b.data() + 2 * half, half);
+        EXPECT_EQ(a, b);
+        EXPECT_NE(a, in);
+    }
 }
 
 TEST(FxChain, AddingAnEffectBehindTheReverbKeepsItsTail) {
@@ -288,6 +305,51 @@ TEST(FxChain, LongBuffersAreSplitIntoBlocks) {
     a.fx.process(whole.data(), static_cast<int>(whole.size() / 2));
     b.render(pieces, 256);
     EXPECT_EQ(whole, pieces);
+}
+
+TEST(FxChain, SteadyUnitsSoundTheSameAtAnyBlockSize) {
+    // Long blocks run whole chunks stage by stage, odd ones sample by sample: the same numbers
+    // must come out, at the player's start values and at corners that stretch each unit.
+    using Setter = std::function<void(engine::FxSystem &, int)>;
+    const struct {
+        const char *what;
+        unsigned type;
+        Setter set;
+    } cases[] = {
+        {"reverb at the player's start values", kReverb,
+         [](auto &fx, int id) {
+             fx.setI3DL2Reverb(id, -1000, 0, 0, 1.49f, 0.83f, -2602, 0.007f, 200, 0.011f, 100, 100,
+                               5000);
+         }},
+        {"short sparse dark reverb", kReverb,
+         [](auto &fx, int id) {
+             fx.setI3DL2Reverb(id, -1000, -3000, 0, 0.1f, 0.5f, -2602, 0.007f, 200, 0.011f, 30, 0,
+                               20);
+         }},
+        {"long bright reverb without delays", kReverb,
+         [](auto &fx, int id) {
+             fx.setI3DL2Reverb(id, 0, 0, 0, 20, 2, 1000, 0, 2000, 0, 100, 100, 20000);
+         }},
+        {"echo", kEcho, [](auto &fx, int id) { fx.setEcho(id, 50, 50, 500, 500, 0); }},
+        {"ping-pong echo at the shortest and longest delays", kEcho,
+         [](auto &fx, int id) { fx.setEcho(id, 70, 90, 1, 2000, 1); }},
+        {"eq band", kEq, [](auto &fx, int id) { fx.setParamEQ(id, 1000, 12, 6); }},
+        {"gargle", kGargle, [](auto &fx, int id) { fx.setGargle(id, 7, 0); }},
+    };
+    const Stereo in = whiteNoise(1.0);
+    for (const auto &c : cases) {
+        Stereo outputs[2];
+        const int blocks[2] = {1024, 31};
+        for (int which = 0; which < 2; ++which) {
+            Rig rig;
+            c.set(rig.fx, rig.only(c.type));
+            rig.publish();
+            outputs[which] = in;
+            rig.render(outputs[which], blocks[which]);
+        }
+        EXPECT_EQ(outputs[0], outputs[1]) << c.what;
+        EXPECT_NE(outputs[0], in) << c.what;
+    }
 }
 
 TEST(FxChain, FreshUnitsHoldTheDocumentedDefaults) {

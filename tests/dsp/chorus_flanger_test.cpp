@@ -194,3 +194,43 @@ TEST(ChorusFlanger, WetDryMixCrossfadesDryAndDelayed) {
     for (size_t n = 2; n < in.size() / 2; ++n)
         ASSERT_EQ(out[2 * n], in[2 * (n - 2)]) << n;
 }
+
+TEST(ChorusFlanger, ADryUnitKeepsItsDelayFilledForWhenTheWetMixComesUp) {
+    // At the player's start values the wet mix and the feedback are 0: only the dry path is
+    // heard. Raising both later must sound exactly as from a unit that was wet all along; the
+    // feedback carries what the line held before the change into the output for long after.
+    for (unsigned type : {kChorus, kFlanger}) {
+        const auto set = [type](engine::FxSystem &fx, int id, float wet, float feedback) {
+            if (type == kChorus)
+                fx.setChorus(id, wet, 40, feedback, 2, 1, 12, 3);
+            else
+                fx.setFlanger(id, wet, 40, feedback, 2, 1, 3, 3);
+        };
+        const Stereo in = whiteNoise(1.0);
+        const int half = static_cast<int>(in.size() / 4);
+        Rig always, raised;
+        const int alwaysId = always.only(type), raisedId = raised.only(type);
+        set(always.fx, alwaysId, 100, 0);
+        set(raised.fx, raisedId, 0, 0);
+        always.publish();
+        raised.publish();
+        Stereo a = in, b = in;
+        always.fx.process(a.data(), half);
+        raised.fx.process(b.data(), half);
+        if (type == kFlanger) {
+            for (int n = 2; n < half; ++n)
+                ASSERT_EQ(b[2 * n], in[2 * (n - 2)]) << "the flanger's dry path at " << n;
+        } else {
+            ASSERT_EQ(Stereo(b.begin(), b.begin() + 2 * half),
+                      Stereo(in.begin(), in.begin() + 2 * half));
+        }
+        set(always.fx, alwaysId, 100, 90);
+        set(raised.fx, raisedId, 100, 90);
+        always.fx.process(a.data() + 2 * half, half);
+        raised.fx.process(b.data() + 2 * half, half);
+        const size_t afterRamp = static_cast<size_t>(half + kRate / 50);
+        EXPECT_EQ(Stereo(a.begin() + 2 * afterRamp, a.end()),
+                  Stereo(b.begin() + 2 * afterRamp, b.end()))
+            << "type " << type;
+    }
+}

@@ -60,6 +60,27 @@ TEST(I3dl2Reverb, DecayTimeHoldsAtEveryDensity) {
     }
 }
 
+TEST(I3dl2Reverb, BroadbandDecayTimeHoldsOverTheWholeParameterGrid) {
+    // Short decays are where the network's structure shows: a few long lines or ringing
+    // diffusers set the shape of a 0.1 s tail unless the reverb keeps them out of it.
+    for (float decay : {0.1f, 0.15f, 0.3f, 0.8f, 2.3f, 4.7f, 20.0f}) {
+        for (float density : {0.0f, 20.0f, 60.0f, 100.0f}) {
+            for (float diffusion : {0.0f, 40.0f, 100.0f}) {
+                Reverb p;
+                p.decayTime = decay;
+                p.density = density;
+                p.diffusion = diffusion;
+                p.decayHFRatio = 1.0f;
+                const Stereo ir = wetImpulseResponse(p, 1.2 * decay + 0.3);
+                for (int ch = 0; ch < 2; ++ch)
+                    EXPECT_NEAR(rt60(channel(ir, ch)) / decay, 1.0, 0.05)
+                        << "decay " << decay << " density " << density << " diffusion " << diffusion
+                        << " channel " << ch;
+            }
+        }
+    }
+}
+
 TEST(I3dl2Reverb, HighFrequenciesDecayByTheRatio) {
     for (float ratio : {0.3f, 0.5f, 0.83f, 1.0f}) {
         Reverb p;

@@ -55,13 +55,14 @@ class RenderedAudioTest : public ::testing::Test {
 } // namespace
 
 TEST_F(RenderedAudioTest, TheEqualizerBandAtTheTonesFrequencyLiftsItOnlyWhileTheBoxIsTicked) {
-    ASSERT_NO_FATAL_FAILURE(play("synth 8 sine 1000 vol 0.25"));
+    // Quiet enough that +15 dB stays below full scale, where the output limiter would step in.
+    ASSERT_NO_FATAL_FAILURE(play("synth 8 sine 1000 vol 0.125"));
     RackWindow ui;
     EffectsRack &rack = *ui.rack;
     rack.Eqtb[4]->setValue(150); // 1000 Hz band, +15 dB, before the chain exists
     rack.OnChange(nullptr);
     const double dry = levelDb();
-    EXPECT_NEAR(dry, 20 * std::log10(0.25 / std::sqrt(2.0)), 1.0);
+    EXPECT_NEAR(dry, 20 * std::log10(0.125 / std::sqrt(2.0)), 1.0);
 
     rack.EqOn->click();
     for (int id : EqFxIds)

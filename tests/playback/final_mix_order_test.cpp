@@ -1,5 +1,6 @@
 // The stages after the channels, in their order: pause ramp -> effect chain -> spectrum capture ->
-// output gain. Measured on rendered audio with the real effect chain and analyser.
+// output gain -> peak limiter. Measured on rendered audio with the real effect chain and analyser.
+#include "dsp/peak_limiter.h"
 #include "fmod.h"
 #include "levels.h"
 #include "offline_engine.h"
@@ -36,11 +37,11 @@ class FinalMix : public ::testing::Test {
             FSOUND_FREE, FSOUND_Stream_Open(material.c_str(), FSOUND_NORMAL, 0, 0));
         ASSERT_GE(channel, 0);
     }
-    // A cut of 15 dB at `hz`, as the player's equaliser sends it.
-    static int enableCut(double hz) {
+    // A cut (or boost) of 15 dB at `hz`, as the player's equaliser sends it.
+    static int enableCut(double hz, float gain = -15) {
         const int id = FSOUND_FX_Enable(FSOUND_SYSTEMCHANNEL, FSOUND_FX_PARAMEQ);
         EXPECT_GE(id, 0);
-        EXPECT_TRUE(FSOUND_FX_SetParamEQ(id, static_cast<float>(hz), 6, -15));
+        EXPECT_TRUE(FSOUND_FX_SetParamEQ(id, static_cast<float>(hz), 6, gain));
         return id;
     }
 };
@@ -87,6 +88,32 @@ TEST_F(FinalMix, SpectrumSeesTheMixBeforeTheOutputGain) {
     const float *spectrum = FSOUND_DSP_GetSpectrum();
     EXPECT_NEAR(spectrum[24], 0.5f, 0.05f);
     EXPECT_LT(spectrum[60], 0.01f);
+    FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), 0);
+}
+
+TEST_F(FinalMix, LimiterAfterTheOutputGainKeepsABoostedToneCleanBelowFullScale) {
+    ASSERT_TRUE(engine.ok);
+    ASSERT_TRUE(FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), 1));
+    playTone(kBinTone);
+    enableCut(kBinTone, 15); // 0.5 becomes 2.81
+    const double boosted = 0.5 * std::pow(10, 15 / 20.0);
+    // At an eighth of the output gain the boosted tone is below full scale and passes as it is:
+    // the limiter works on what the gain leaves.
+    ASSERT_TRUE(FSOUND_SetOutputVolume(65535 / 8, 65535 / 8));
+    render(16384);
+    EXPECT_NEAR(toneAmplitude(channel(render(8192), 0), Hz(kBinTone), SampleRate(kRate)),
+                boosted * (65535 / 8) / 65535.0, 0.005);
+    // At unity the device gets it at full scale, with no sample above it and nothing clipped.
+    ASSERT_TRUE(FSOUND_SetOutputVolume(65535, 65535));
+    render(8192);
+    const auto left = channel(render(8192), 0);
+    EXPECT_LE(peak(left), engine::PeakLimiter::kCeiling);
+    const double amplitude = toneAmplitude(left, Hz(kBinTone), SampleRate(kRate));
+    EXPECT_NEAR(amplitude, engine::PeakLimiter::kCeiling, 0.01);
+    const double outside = 1 - amplitude * amplitude / 2 / (rms(left) * rms(left));
+    EXPECT_LT(outside, 0.01) << "share of the energy outside the tone";
+    // The spectrum still shows the mix as the effects left it.
+    EXPECT_NEAR(FSOUND_DSP_GetSpectrum()[24], boosted, 0.1);
     FSOUND_DSP_SetActive(FSOUND_DSP_GetFFTUnit(), 0);
 }
 

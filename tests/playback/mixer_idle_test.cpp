@@ -38,7 +38,7 @@ class MixerIdle : public ::testing::Test {
         for (int left = kRate * ms / 1000; left > 0; left -= engine::Mixer::kBlockFrames) {
             for (auto &voice : voices)
                 voice->decodeAhead(engine::Voice::kRingFrames);
-            mixer.render(buffer.data(), std::min(left, engine::Mixer::kBlockFrames), true);
+            mixer.render(buffer.data(), std::min(left, engine::Mixer::kBlockFrames));
         }
     }
 };
@@ -81,7 +81,7 @@ TEST_F(MixerIdle, EndedPausedOrSystemPausedVoicesLetTheMixRest) {
         auto renderMsOf = [&](int ms) {
             for (int left = kRate * ms / 1000; left > 0; left -= engine::Mixer::kBlockFrames) {
                 voice.decodeAhead(engine::Voice::kRingFrames);
-                mix.render(buffer.data(), std::min(left, engine::Mixer::kBlockFrames), true);
+                mix.render(buffer.data(), std::min(left, engine::Mixer::kBlockFrames));
             }
         };
         renderMsOf(1300); // at most 0.2 s heard, then more than a second of quiet
@@ -118,7 +118,7 @@ TEST_F(MixerIdle, AnEffectTailStillHeardKeepsTheMixBusyUntilItFadesOut) {
     auto renderMsOf = [&](int ms) {
         for (int left = kRate * ms / 1000; left > 0; left -= engine::Mixer::kBlockFrames) {
             voice.decodeAhead(engine::Voice::kRingFrames);
-            mix.render(buffer.data(), std::min(left, engine::Mixer::kBlockFrames), true);
+            mix.render(buffer.data(), std::min(left, engine::Mixer::kBlockFrames));
         }
     };
     renderMsOf(4000);

@@ -1,5 +1,6 @@
 // The mixer measured on rendered audio, with synthetic sources whose every sample is known: gains,
 // pan, resampling, ramps, pauses, looping and restarting.
+#include "dsp/peak_limiter.h"
 #include "fmod.h"
 #include "levels.h"
 #include "offline_engine.h"
@@ -32,12 +33,15 @@ TEST_F(MixerRender, FullVolumeWithStereoPanPassesTheSourceThroughBitExact) {
     ASSERT_GE(channel, 0);
     ASSERT_TRUE(FSOUND_SetPan(channel, FSOUND_STEREOPAN));
     ASSERT_TRUE(FSOUND_SetVolume(channel, 255));
-    const auto out = render(20000);
+    const auto out = render(20000 + kLookAhead);
     auto expected = makeSynthetic("noise:44100:20000");
     std::vector<float> source(40000);
     ASSERT_EQ(expected->render(source.data(), 20000), 20000u);
+    // The limiter's look-ahead comes first; the source below full scale then passes unchanged.
+    for (size_t i = 0; i < 2 * kLookAhead; ++i)
+        ASSERT_EQ(out[i], 0.0f) << "sample " << i;
     for (size_t i = 0; i < source.size(); ++i) {
-        ASSERT_EQ(out[i], source[i]) << "sample " << i;
+        ASSERT_EQ(out[i + 2 * kLookAhead], source[i]) << "sample " << i;
     }
 }
 
@@ -155,7 +159,8 @@ TEST_F(MixerRender, SystemPauseFadesOutHoldsThePlaceAndResumes) {
     play("ramp:44100:100000");
     render(1000);
     ASSERT_TRUE(FSOUND_SetPaused(FSOUND_SYSTEMCHANNEL, 1));
-    const auto fading = testing_support::channel(render(512), 0);
+    // The fade is mixed in the next block and heard one look-ahead later.
+    const auto fading = testing_support::channel(render(512 + kLookAhead), 0);
     EXPECT_LT(largestStep(fading), 0.03f) << "pausing clicks";
     EXPECT_NEAR(fading.back(), 0.0f, 1e-6);
     const auto paused = render(4096);
@@ -163,7 +168,8 @@ TEST_F(MixerRender, SystemPauseFadesOutHoldsThePlaceAndResumes) {
     ASSERT_TRUE(FSOUND_SetPaused(FSOUND_SYSTEMCHANNEL, 0));
     const auto resumed = testing_support::channel(render(1024), 0);
     // Frames 1000..1511 were heard while fading; the material went on from frame 1512.
-    EXPECT_FLOAT_EQ(resumed[600], static_cast<float>((1512 + 600) / 100000.0));
+    EXPECT_EQ(resumed[kLookAhead - 1], 0.0f);
+    EXPECT_FLOAT_EQ(resumed[600 + kLookAhead], static_cast<float>((1512 + 600) / 100000.0));
     EXPECT_LT(largestStep(resumed), 0.03f) << "resuming clicks";
 }
 
@@ -172,13 +178,13 @@ TEST_F(MixerRender, ChannelPauseHoldsOnlyThatChannel) {
     const int ramp = play("ramp:44100:100000");
     const int dc = play("dc:0.25:44100:100000");
     ASSERT_TRUE(FSOUND_SetPaused(ramp, 1));
-    render(512); // the ramp fades out
+    render(512 + kLookAhead); // the ramp fades out, heard one look-ahead later
     const auto held = testing_support::channel(render(2048), 0);
     for (float v : held)
         ASSERT_FLOAT_EQ(v, 0.25f);
     ASSERT_TRUE(FSOUND_SetPaused(ramp, 0));
     const auto resumed = testing_support::channel(render(1024), 0);
-    EXPECT_FLOAT_EQ(resumed[700], 0.25f + static_cast<float>((512 + 700) / 100000.0));
+    EXPECT_FLOAT_EQ(resumed[700 + kLookAhead], 0.25f + static_cast<float>((512 + 700) / 100000.0));
     EXPECT_TRUE(FSOUND_SetVolume(dc, 0));
 }
 
@@ -192,20 +198,50 @@ TEST_F(MixerRender, OutputVolumeScalesEachSide) {
     EXPECT_EQ(out[101], 0.0f);
 }
 
-TEST_F(MixerRender, ChannelsAddUpWithoutLimitingBeforeTheDevice) {
+// Without a sound server's stream volume the output volume is the engine's own, the program's
+// setting: it outlives FSOUND_Close, and one set while closed is the next run's.
+TEST_F(MixerRender, OutputVolumeOutlivesCloseAndMaySetTheNextRun) {
     ASSERT_TRUE(engine.ok);
-    play("dc:0.75:44100:100000");
+    const auto restartAndMeasure = [&] {
+        FSOUND_Close();
+        EXPECT_TRUE(FSOUND_Init(kRate, 32, 0)) << "error " << FSOUND_GetError();
+        play("dc:0.5:44100:100000");
+        render(1024);
+        return render(512);
+    };
+    ASSERT_TRUE(FSOUND_SetOutputVolume(65535 / 4, 0));
+    const auto kept = restartAndMeasure();
+    EXPECT_NEAR(kept[100], 0.5 * (16383 / 65535.0), 1e-6);
+    EXPECT_EQ(kept[101], 0.0f);
+
+    FSOUND_Close();
+    ASSERT_TRUE(FSOUND_SetOutputVolume(0, 65535 / 2));
+    const auto next = restartAndMeasure();
+    EXPECT_EQ(next[100], 0.0f);
+    EXPECT_NEAR(next[101], 0.5 * (32767 / 65535.0), 1e-6);
+}
+
+TEST_F(MixerRender, ChannelsAddUpAndTheLimiterHoldsTheSumBelowFullScale) {
+    ASSERT_TRUE(engine.ok);
     play("dc:0.5:44100:100000");
-    const auto out = render(256);
-    EXPECT_FLOAT_EQ(out[10], 1.25f) << "offline rendering gives the mix unclamped";
+    play("dc:0.25:44100:100000");
+    EXPECT_EQ(testing_support::channel(render(kLookAhead + 256), 0)[kLookAhead + 10], 0.75f)
+        << "the channels add up";
+    // 1.25 in the mix: what the device gets, and so what offline rendering gives, holds at the
+    // limiter's ceiling.
+    play("dc:0.5:44100:100000");
+    render(1024);
+    for (float v : render(512))
+        ASSERT_NEAR(v, engine::PeakLimiter::kCeiling, 1e-6);
 }
 
 TEST_F(MixerRender, LoopingStreamWrapsSeamlessly) {
     ASSERT_TRUE(engine.ok);
     const int channel = play("ramp:44100:1000", FSOUND_NORMAL | FSOUND_LOOP_NORMAL);
-    const auto left = testing_support::channel(render(3500), 0);
-    for (size_t i = 0; i < left.size(); ++i) {
-        ASSERT_FLOAT_EQ(left[i], static_cast<float>((i % 1000) / 1000.0)) << "frame " << i;
+    const auto left = testing_support::channel(render(3500 + kLookAhead), 0);
+    for (size_t i = 0; i < 3500; ++i) {
+        ASSERT_FLOAT_EQ(left[i + kLookAhead], static_cast<float>((i % 1000) / 1000.0))
+            << "frame " << i;
     }
     EXPECT_TRUE(FSOUND_SetVolume(channel, 200)) << "a looping stream keeps its channel";
 }
@@ -214,9 +250,9 @@ TEST_F(MixerRender, StreamThatEndsFallsSilentAndFreesItsChannel) {
     ASSERT_TRUE(engine.ok);
     const int channel = play("dc:0.5:44100:1000");
     const auto left = testing_support::channel(render(3000), 0);
-    EXPECT_FLOAT_EQ(left[999], 0.5f);
-    EXPECT_EQ(left[1000], 0.0f);
-    EXPECT_EQ(rms(std::vector<float>(left.begin() + 1000, left.end())), 0.0);
+    EXPECT_FLOAT_EQ(left[999 + kLookAhead], 0.5f);
+    EXPECT_EQ(left[1000 + kLookAhead], 0.0f);
+    EXPECT_EQ(rms(std::vector<float>(left.begin() + 1000 + kLookAhead, left.end())), 0.0);
     EXPECT_FALSE(FSOUND_SetVolume(channel, 100));
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
     EXPECT_EQ(play("dc:0.5:44100:1000"), channel) << "the channel is free again";
@@ -227,8 +263,8 @@ TEST_F(MixerRender, DecoderThatBreaksDownEndsItsChannelOnly) {
     const int broken = play("failing:44100:1500", FSOUND_NORMAL | FSOUND_LOOP_NORMAL);
     const int healthy = play("dc:0.25:44100:100000");
     const auto left = testing_support::channel(render(4096), 0);
-    EXPECT_FLOAT_EQ(left[1499], 0.75f);
-    EXPECT_FLOAT_EQ(left[1500], 0.25f);
+    EXPECT_FLOAT_EQ(left[1499 + kLookAhead], 0.75f);
+    EXPECT_FLOAT_EQ(left[1500 + kLookAhead], 0.25f);
     EXPECT_FLOAT_EQ(left[4095], 0.25f);
     EXPECT_FALSE(FSOUND_SetVolume(broken, 10)) << "the broken stream's channel is free";
     EXPECT_TRUE(FSOUND_SetVolume(healthy, 10));
@@ -240,15 +276,17 @@ TEST_F(MixerRender, StopThenPlayStartsAgainFromTheBeginning) {
     ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
     render(5000);
     ASSERT_TRUE(FSOUND_Stream_Stop(stream));
+    EXPECT_GT(rms(render(kLookAhead)), 0.0) << "the last look-ahead before the stop";
     EXPECT_EQ(rms(render(512)), 0.0) << "stopped means silent";
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
-    const auto left = testing_support::channel(render(100), 0);
-    EXPECT_FLOAT_EQ(left[0], 0.0f);
-    EXPECT_FLOAT_EQ(left[50], 50 / 100000.0f);
+    const auto left = testing_support::channel(render(100 + kLookAhead), 0);
+    EXPECT_FLOAT_EQ(left[kLookAhead], 0.0f);
+    EXPECT_FLOAT_EQ(left[50 + kLookAhead], 50 / 100000.0f);
     // Playing again while playing restarts too.
     render(3000);
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
-    EXPECT_FLOAT_EQ(testing_support::channel(render(100), 0)[50], 50 / 100000.0f);
+    EXPECT_FLOAT_EQ(testing_support::channel(render(100 + kLookAhead), 0)[50 + kLookAhead],
+                    50 / 100000.0f);
 }
 
 TEST_F(MixerRender, SongPlaysOnAnInternalChannelAndStopsAndRestarts) {
@@ -260,12 +298,13 @@ TEST_F(MixerRender, SongPlaysOnAnInternalChannelAndStopsAndRestarts) {
     FSOUND_SetVolume(0, 0);
     render(1024);
     const auto left = testing_support::channel(render(100), 0);
-    EXPECT_FLOAT_EQ(left[10], (1024 + 10) / 100000.0f);
+    EXPECT_FLOAT_EQ(left[10 + kLookAhead], (1024 + 10) / 100000.0f);
     ASSERT_TRUE(FMUSIC_StopSong(song));
     render(512);
     EXPECT_EQ(rms(render(512)), 0.0);
     ASSERT_TRUE(FMUSIC_PlaySong(song));
-    EXPECT_FLOAT_EQ(testing_support::channel(render(100), 0)[10], 10 / 100000.0f);
+    EXPECT_FLOAT_EQ(testing_support::channel(render(100 + kLookAhead), 0)[10 + kLookAhead],
+                    10 / 100000.0f);
     EXPECT_TRUE(FMUSIC_FreeSong(song));
     render(512);
     EXPECT_EQ(rms(render(512)), 0.0);

@@ -1,9 +1,13 @@
 // Choosing the real-time output: the sound server when one answers, SDL when none does, and a
 // clean, quick initialisation error when neither can play.
 #include "fmod.h"
+#include "levels.h"
+#include "offline_engine.h"
 #include "scoped_environment.h"
 #include "synthetic_sources.h"
+#include "temp_dir.h"
 #include "test_files.h"
+#include "tone.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +87,41 @@ TEST(OutputChoice, WithoutASoundServerSdlTakesOverOrInitFailsQuicklyWithTheInitE
         }
         FSOUND_Close();
     }
+}
+
+// Without a sound server the output volume is the engine's own gain, as the device hears it: SDL's
+// file device stands in for a sound card and keeps what it was given.
+TEST(OutputChoice, WithTheSdlFallbackTheOutputVolumeIsTheEnginesOwnGain) {
+    TempDir dir;
+    const std::string device = dir.file("device.raw");
+    FSOUND_Close();
+    ScopedEnvironment environment;
+    environment.set("PULSE_SERVER", "unix:/nonexistent/velmorinth");
+    environment.set("SDL_AUDIODRIVER", "disk");
+    environment.set("SDL_DISKAUDIOFILE", device);
+    SyntheticSources sources;
+    ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
+    ASSERT_TRUE(FSOUND_Init(kRate, 32, 0)) << "error " << FSOUND_GetError();
+    ASSERT_TRUE(FSOUND_SetOutputVolume(16384, 65535));
+    unsigned short left = 0, right = 0;
+    ASSERT_TRUE(FSOUND_GetOutputVolume(&left, &right));
+    EXPECT_EQ(left, 16384);
+    EXPECT_EQ(right, 65535);
+    FSOUND_STREAM *stream =
+        FSOUND_Stream_Open("sine:440:44100:441000", FSOUND_NORMAL | FSOUND_LOOP_NORMAL, 0, 0);
+    ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    FSOUND_Close();
+    FSOUND_SetOutputVolume(65535, 65535);
+
+    const std::vector<float> heard = readFloats(device);
+    ASSERT_GT(heard.size(), 2u * kRate / 2) << "the device got less than half a second";
+    // The last 0.2 s: well after the start.
+    const size_t from = heard.size() / 2 - kRate / 5;
+    const double leftLevel = toneAmplitude(channel(heard, 0, from), Hz(440), SampleRate(kRate));
+    const double rightLevel = toneAmplitude(channel(heard, 1, from), Hz(440), SampleRate(kRate));
+    EXPECT_NEAR(rightLevel, 0.5, 0.01);
+    EXPECT_NEAR(leftLevel / rightLevel, 16384 / 65535.0, 0.005);
 }
 
 } // namespace

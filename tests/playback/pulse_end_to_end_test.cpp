@@ -3,96 +3,19 @@
 // in the recording. Skipped only when no PulseAudio server answers.
 #include "api/engine_stats.h"
 #include "fmod.h"
-#include "levels.h"
+#include "monitor_recording.h"
 #include "offline_engine.h"
 #include "sound_server_probe.h"
 #include "temp_dir.h"
 #include "test_files.h"
-#include "tone.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <csignal>
-#include <cstring>
-#include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-
-extern char **environ;
 
 using namespace testing_support;
 
 namespace {
-
-// parecord writing raw stereo float at 44.1 kHz from the default sink's monitor, until stopped.
-class MonitorRecording {
-  public:
-    explicit MonitorRecording(const std::string &path) {
-        std::vector<std::string> args = {"parecord",
-                                         "--device=@DEFAULT_MONITOR@",
-                                         "--raw",
-                                         "--format=float32le",
-                                         "--rate=44100",
-                                         "--channels=2",
-                                         "--latency-msec=20",
-                                         path};
-        std::vector<char *> argv;
-        for (auto &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "parecord", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    }
-    ~MonitorRecording() { stop(); }
-    bool started() const { return pid_ > 0; }
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGINT);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
-
-std::vector<float> readFloats(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
-}
-
-// The tone must dominate some stretch of the recording.
-void expectToneRecorded(const std::string &recorded, double hz) {
-    const auto samples = readFloats(recorded);
-    // Underruns on a loaded machine may leave gaps; the tone must fill some stretch of ~93 ms.
-    constexpr size_t kWindow = 4096;
-    ASSERT_GT(samples.size(), kWindow * 2) << "the recorder captured almost nothing";
-    const auto left = channel(samples, 0);
-    size_t best = 0;
-    double bestAmplitude = 0;
-    for (size_t start = 0; start + kWindow <= left.size(); start += kWindow / 4) {
-        const double a = toneAmplitude(std::span<const float>(left).subspan(start, kWindow), Hz(hz),
-                                       SampleRate(kRate));
-        if (a > bestAmplitude) {
-            bestAmplitude = a;
-            best = start;
-        }
-    }
-    const std::vector<float> clearest(left.begin() + best, left.begin() + best + kWindow);
-    // Narrow enough that another test's tone on the same sink (tests may run side by side) is not
-    // taken for this one.
-    EXPECT_NEAR(strongestTone(clearest, Hz(hz - 150), Hz(hz + 150), Hz(5), SampleRate(kRate)), hz,
-                10);
-    // The sink's own volume belongs to the user (and to other tests), so the level is not checked;
-    // the tone must dominate the recording (other programs may share the sink).
-    EXPECT_GT(bestAmplitude, 0.02);
-    EXPECT_GT(bestAmplitude / (rms(clearest) * std::sqrt(2.0)), 0.5);
-}
 
 TEST(PulseAudioEndToEnd, DefaultOutputPlaysTheFilesToneIntoTheSinkMonitor) {
     if (!run("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
@@ -165,6 +88,45 @@ TEST(PulseAudioEndToEnd, QuietOutputRestsAndWakesForTheNextStream) {
     EXPECT_TRUE(waitForCorked(true));
     FSOUND_Close();
     expectToneRecorded(recorded, 660);
+}
+
+TEST(PulseAudioEndToEnd, TheDeviceGetsALoudBoostedToneLimitedNotClipped) {
+    // A -6 dBFS tone through an equaliser band at +15 dB peaks at 2.8 in the mix. Clipped, a
+    // third of it would come back as odd harmonics; the limiter keeps it a clean tone.
+    if (!run("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
+    TempDir dir;
+    const std::string tone = dir.file("tone.wav");
+    ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 4 sine 1000 vol 0.5"));
+    const std::string recorded = dir.file("monitor.raw");
+
+    FSOUND_Close();
+    ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
+    ASSERT_TRUE(FSOUND_Init(44100, 128, 6)) << "error " << FSOUND_GetError();
+    const int band = FSOUND_FX_Enable(FSOUND_SYSTEMCHANNEL, FSOUND_FX_PARAMEQ);
+    ASSERT_GE(band, 0);
+    ASSERT_TRUE(FSOUND_FX_SetParamEQ(band, 1000, 12, 15));
+    FSOUND_STREAM *stream = FSOUND_Stream_Open(tone.c_str(), FSOUND_NORMAL, 0, 0);
+    ASSERT_NE(stream, nullptr) << "error " << FSOUND_GetError();
+    MonitorRecording recording(recorded);
+    ASSERT_TRUE(recording.started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the recorder connects
+    ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    recording.stop();
+    FSOUND_Close();
+
+    expectToneRecorded(recorded, 1000);
+    const auto left = channel(readFloats(recorded), 0);
+    constexpr size_t kWindow = 4096;
+    double fundamental = 0, third = 0;
+    for (size_t start = 0; start + kWindow <= left.size(); start += kWindow / 4) {
+        const auto window = std::span<const float>(left).subspan(start, kWindow);
+        const double a = toneAmplitude(window, Hz(1000), SampleRate(kRate));
+        if (a <= fundamental) continue;
+        fundamental = a;
+        third = toneAmplitude(window, Hz(3000), SampleRate(kRate));
+    }
+    EXPECT_LT(third / fundamental, 0.01) << "the third harmonic of a clipped tone";
 }
 
 } // namespace

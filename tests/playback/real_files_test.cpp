@@ -79,7 +79,7 @@ TEST_F(RealFiles, ToneFilesPlayAtTheirRateForTheirLength) {
         ASSERT_GE(channel, 0) << row.name;
         EXPECT_EQ(FSOUND_GetFrequency(channel), row.rate) << row.name;
         const auto left = testing_support::channel(render(kRate * 3 / 2), 0);
-        EXPECT_NEAR(static_cast<double>(soundingLength(left)), kRate, 60) << row.name;
+        EXPECT_NEAR(static_cast<double>(soundingLength(left)), kRate + kLookAhead, 60) << row.name;
         const std::vector<float> middle(left.begin() + 4000, left.begin() + 40000);
         EXPECT_NEAR(toneAmplitude(middle, Hz(1000), SampleRate(kRate)), 0.5, row.amplitudeTolerance)
             << row.name;
@@ -117,7 +117,9 @@ TEST_F(RealFiles, CompressedStreamsPlayTheirTone) {
 TEST_F(RealFiles, FullVolumeStereoPanRendersExactlyTheDecodedFile) {
     ASSERT_TRUE(engine.ok);
     const std::string path = dir->file("noise.wav");
-    ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 " + path + " synth 0.5 whitenoise vol 0.7"));
+    // Loud, but never at full scale (vol 0.7 clips some samples to -32768), which the output
+    // limiter would take down a little.
+    ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 " + path + " synth 0.5 whitenoise vol 0.5"));
     auto decoded = engine::openStream(path.c_str());
     ASSERT_TRUE(decoded);
     std::vector<float> expected(44100 * 2);
@@ -128,9 +130,11 @@ TEST_F(RealFiles, FullVolumeStereoPanRendersExactlyTheDecodedFile) {
     const int channel = FSOUND_Stream_Play(FSOUND_FREE, stream);
     ASSERT_TRUE(FSOUND_SetPan(channel, FSOUND_STEREOPAN));
     ASSERT_TRUE(FSOUND_SetVolume(channel, 255));
-    const auto out = render(22050);
+    const auto out = render(22050 + kLookAhead);
+    for (size_t i = 0; i < 2 * kLookAhead; ++i)
+        ASSERT_EQ(out[i], 0.0f) << "sample " << i;
     for (size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(out[i], expected[i]) << "sample " << i;
+        ASSERT_EQ(out[i + 2 * kLookAhead], expected[i]) << "sample " << i;
 }
 
 TEST_F(RealFiles, LoopingFileWrapsWithoutAGap) {
@@ -146,9 +150,9 @@ TEST_F(RealFiles, LoopingFileWrapsWithoutAGap) {
     FSOUND_STREAM *stream =
         FSOUND_Stream_Open(path.c_str(), FSOUND_NORMAL | FSOUND_LOOP_NORMAL, 0, 0);
     ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
-    const auto out = render(static_cast<int>(length * 5 / 2));
-    for (size_t i = 0; i < out.size() / 2; ++i) {
-        ASSERT_EQ(out[2 * i], once[2 * (i % length)]) << "frame " << i;
+    const auto out = render(static_cast<int>(length * 5 / 2) + kLookAhead);
+    for (size_t i = 0; i < length * 5 / 2; ++i) {
+        ASSERT_EQ(out[2 * (i + kLookAhead)], once[2 * (i % length)]) << "frame " << i;
     }
 }
 
@@ -180,6 +184,7 @@ TEST_F(RealFiles, SongsOfEveryKindMakeSound) {
         const auto out = render(kRate * 4);
         EXPECT_GT(rms(out), 0.003) << file;
         EXPECT_TRUE(FMUSIC_FreeSong(song));
+        render(kLookAhead); // what was mixed before the song went, heard one look-ahead later
         EXPECT_EQ(rms(render(1024)), 0.0) << file << " still sounds after it was freed";
     }
 }

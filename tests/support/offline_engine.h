@@ -2,11 +2,15 @@
 // device would get.
 #pragma once
 
+#include "dsp/peak_limiter.h"
+
 #include <vector>
 
 namespace testing_support {
 
 inline constexpr int kRate = 44100;
+// What the engine renders lags the mix by the output limiter's look-ahead.
+inline constexpr int kLookAhead = engine::PeakLimiter::lookAheadFrames(kRate);
 
 // An initialised offline engine; closes it again at the end and puts the output type and the
 // output volume back as a fresh run has them.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -34,6 +35,13 @@ std::string quoted(const std::filesystem::path &path) {
 std::vector<std::uint8_t> readBytes(const std::filesystem::path &path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<float> readFloats(const std::filesystem::path &path) {
+    const std::vector<std::uint8_t> bytes = readBytes(path);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
 }
 
 void writeBytes(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes) {

@@ -22,6 +22,9 @@ std::optional<std::string> commandOutput(const std::string &command);
 std::string quoted(const std::filesystem::path &path);
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path &path);
+// A file of raw native-endian 32-bit floats (what a recorder or SDL's file device writes); a
+// trailing partial sample is dropped.
+std::vector<float> readFloats(const std::filesystem::path &path);
 void writeBytes(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes);
 std::vector<std::uint8_t> randomBytes(std::uint32_t seed, std::size_t count);
 
