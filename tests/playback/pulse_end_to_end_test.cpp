@@ -121,10 +121,10 @@ TEST(PulseAudioEndToEnd, TheDeviceGetsALoudBoostedToneLimitedNotClipped) {
     double fundamental = 0, third = 0;
     for (size_t start = 0; start + kWindow <= left.size(); start += kWindow / 4) {
         const auto window = std::span<const float>(left).subspan(start, kWindow);
-        const double a = toneAmplitude(window, Hz(1000), SampleRate(kRate));
+        const double a = toneAmplitude(window, Hz(1000), SampleRate(kRecordingRate));
         if (a <= fundamental) continue;
         fundamental = a;
-        third = toneAmplitude(window, Hz(3000), SampleRate(kRate));
+        third = toneAmplitude(window, Hz(3000), SampleRate(kRecordingRate));
     }
     EXPECT_LT(third / fundamental, 0.01) << "the third harmonic of a clipped tone";
 }
