@@ -19,13 +19,12 @@ constexpr int kBlock = 1024;
 
 using Setup = std::function<void(engine::FxSystem &)>;
 
-void runChain(benchmark::State &state, const Setup &setup) {
-    engine::Reclaimer reclaimer;
-    engine::FxSystem fx(reclaimer);
-    fx.prepare(kRate, kBlock);
-    setup(fx);
+// Stereo noise in [-peak, peak] through `process`, block by block; refilling the block is not
+// timed.
+template <typename Process>
+void runOnNoise(benchmark::State &state, float peak, Process &&process) {
     std::mt19937 gen(1);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+    std::uniform_real_distribution<float> dist(-peak, peak);
     std::vector<float> source(2 * kBlock * 64);
     for (float &v : source)
         v = dist(gen);
@@ -36,10 +35,18 @@ void runChain(benchmark::State &state, const Setup &setup) {
         std::copy_n(source.begin() + static_cast<long>(at), block.size(), block.begin());
         at = (at + block.size()) % source.size();
         state.ResumeTiming();
-        fx.process(block.data(), kBlock);
+        process(block.data());
         benchmark::DoNotOptimize(block.data());
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+void runChain(benchmark::State &state, const Setup &setup) {
+    engine::Reclaimer reclaimer;
+    engine::FxSystem fx(reclaimer);
+    fx.prepare(kRate, kBlock);
+    setup(fx);
+    runOnNoise(state, 0.5f, [&](float *block) { fx.process(block, kBlock); });
     state.counters["realtime"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
 }
@@ -91,22 +98,7 @@ void BM_EmptyChain(benchmark::State &state) {
 // it the gain computation runs on every frame.
 void limiter(benchmark::State &state, float gain) {
     engine::PeakLimiter limiter(kRate);
-    std::mt19937 gen(1);
-    std::uniform_real_distribution<float> dist(-gain, gain);
-    std::vector<float> source(2 * kBlock * 64);
-    for (float &v : source)
-        v = dist(gen);
-    std::vector<float> block(2 * kBlock);
-    size_t at = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::copy_n(source.begin() + static_cast<long>(at), block.size(), block.begin());
-        at = (at + block.size()) % source.size();
-        state.ResumeTiming();
-        limiter.process(block.data(), kBlock);
-        benchmark::DoNotOptimize(block.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kBlock);
+    runOnNoise(state, gain, [&](float *block) { limiter.process(block, kBlock); });
 }
 void BM_PeakLimiterBelowCeiling(benchmark::State &state) {
     limiter(state, 0.9f);

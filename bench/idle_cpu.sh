@@ -12,7 +12,7 @@ start_display
 # End the player for sure, whatever state the window is in.
 trap 'kill -KILL "$player" 2>/dev/null; wait "$player" 2>/dev/null; stop_services' EXIT
 
-QT_QPA_PLATFORM=xcb "$build/Velmorinth" >/dev/null 2>&1 &
+QT_QPA_PLATFORM=xcb "$build/velmorinth" >/dev/null 2>&1 &
 player=$!
 sleep 5 # start-up is not idle time
 

@@ -21,7 +21,7 @@ if [ -z "$file" ]; then
   ffmpeg -loglevel error -i "$work/tone.wav" -b:a 192k "$file"
 fi
 
-QT_QPA_PLATFORM=xcb "$build/Velmorinth" >/dev/null 2>&1 &
+QT_QPA_PLATFORM=xcb "$build/velmorinth" >/dev/null 2>&1 &
 player=$!
 for _ in $(seq 50); do
   window=$(xdotool search --all --onlyvisible --pid "$player" --name '^Velmorinth$' 2>/dev/null | head -1) || true

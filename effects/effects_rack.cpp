@@ -62,7 +62,7 @@ void EffectsRack::OnChange(QObject *sender) {
             id = FSOUND_FX_Enable(FSOUND_SYSTEMCHANNEL, FSOUND_FX_PARAMEQ);
     }
 
-    FSOUND_SetPaused(FSOUND_SYSTEMCHANNEL, 0);
+    if (!outputPaused_) FSOUND_SetPaused(FSOUND_SYSTEMCHANNEL, 0);
 
     KorusChange(sender);
     EqtbChange(sender);
@@ -79,6 +79,11 @@ void EffectsRack::OnChange(QObject *sender) {
     ReverbSettings.Enabled = ReverbOn->isChecked() ? 1 : 0;
 
     giveFocus();
+}
+
+void EffectsRack::pauseOutput(bool paused) {
+    outputPaused_ = paused;
+    FSOUND_SetPaused(FSOUND_SYSTEMCHANNEL, paused ? -1 : 0);
 }
 
 void EffectsRack::giveFocus() {

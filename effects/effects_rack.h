@@ -31,6 +31,11 @@ class EffectsRack : public QObject {
     void GargleChange(QObject *sender);
     void ReverbReverbChange(QObject *sender);
 
+    // Pauses or resumes the whole output (the system channel), for the desktop's Pause and Play.
+    // A rebuild of the chain leaves a paused output paused.
+    void pauseOutput(bool paused);
+    bool outputPaused() const { return outputPaused_; }
+
     // Reset buttons: they only move controls back to their start values; every control that
     // really moves runs its panel's handler once.
     void btnEqResetClick(QObject *sender);
@@ -137,4 +142,5 @@ class EffectsRack : public QObject {
     QWidget *focusTarget_;
     // The reverb's sliders in row order.
     QSlider *reverbRows_[12] = {};
+    bool outputPaused_ = false;
 };

@@ -8,4 +8,4 @@ source "$root/scripts/services.sh"
 start_sound
 start_display
 trap stop_services EXIT
-"$root/build/Velmorinth"
+"$root/build/velmorinth"

@@ -1,6 +1,9 @@
 #!/bin/bash
 # Sets everything up, builds, and runs the whole test suite: the normal build, then the engine's
 # tests under AddressSanitizer with UBSan and under ThreadSanitizer. Ends on ctest's summary.
+# The suite installs the build into build/installed and checks that tree (validators, icon, a C
+# program built with the pkg-config flags, the Debian package), then runs the installed program
+# under dbus-run-session on the display and sound server started here.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" "$root/build" || exit 1

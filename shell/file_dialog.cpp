@@ -36,6 +36,7 @@ class QtFileDialog final : public FileDialog {
         return true;
     }
     QString fileName() const override { return fileName_; }
+    void setFileName(const QString &path) override { fileName_ = path; }
 
   private:
     QString filter_;
@@ -51,4 +52,6 @@ std::unique_ptr<FileDialog> makeFileDialog() {
     return std::make_unique<QtFileDialog>();
 }
 
-void setFileDialogFactory(FileDialogFactory factory) { installedFactory = std::move(factory); }
+void setFileDialogFactory(FileDialogFactory factory) {
+    installedFactory = std::move(factory);
+}

@@ -16,6 +16,8 @@ class FileDialog {
     virtual bool execute(QWidget *parent) = 0;
     // Full path of the file last chosen, or empty if none was ever chosen.
     virtual QString fileName() const = 0;
+    // A file opened from outside the dialog counts as the last one chosen in it.
+    virtual void setFileName(const QString &path) = 0;
 };
 
 // Makes a dialog for a window: the real one unless a test installed a factory.

@@ -1,5 +1,6 @@
 // The transport of the player window: choosing a file, playing and stopping it, the channel
 // volume and the frequency group.
+#include "effects_rack.h"
 #include "fmod.h"
 #include "fmoderrors.h"
 #include "frequency_setting.h"
@@ -40,20 +41,37 @@ void releaseLoadedFile() {
     StreamHandle = nullptr;
 }
 
+// Offered to the song loader first, then opened as a stream.
+void loadFile(const QString &fileName) {
+    releaseLoadedFile();
+    const QByteArray path = QFile::encodeName(fileName);
+    SongHandle = FMUSIC_LoadSong(path.constData());
+    if (!SongHandle) StreamHandle = FSOUND_Stream_Open(path.constData(), StreamMode, 0, 0);
+    if (!SongHandle && !StreamHandle) showEngineError("Betöltési hiba!");
+}
+
 } // namespace
 
 void TForm1::btnLoadClick(QObject *sender) {
     if (dlgOpen->execute(this)) {
         btnStopClick(sender);
-        releaseLoadedFile();
-        const QByteArray path = QFile::encodeName(dlgOpen->fileName());
-        SongHandle = FMUSIC_LoadSong(path.constData());
-        if (!SongHandle) StreamHandle = FSOUND_Stream_Open(path.constData(), StreamMode, 0, 0);
-        if (!SongHandle && !StreamHandle) showEngineError("Betöltési hiba!");
+        loadFile(dlgOpen->fileName());
     }
     // Also after a cancelled dialog: the name of the file last chosen in it, if any.
     setWindowCaption(*this, QFileInfo(dlgOpen->fileName()).fileName());
     focusSpectrumPanel();
+    emit playbackChanged();
+}
+
+void TForm1::openFile(const QString &path) {
+    // The dialog then opens at this file, and its name stays the caption after a cancel.
+    dlgOpen->setFileName(path);
+    btnStopClick(nullptr);
+    loadFile(path);
+    setWindowTitle(QFileInfo(path).fileName());
+    focusSpectrumPanel();
+    if (SongHandle || StreamHandle) btnPlayClick(nullptr);
+    emit playbackChanged();
 }
 
 void TForm1::btnPlayClick(QObject *sender) {
@@ -79,6 +97,7 @@ void TForm1::btnPlayClick(QObject *sender) {
     FrequencyPlbl1->setText(QString::number(BaseFrequency));
     SetFrequencyForward->setValue(BaseFrequency);
     focusSpectrumPanel();
+    emit playbackChanged();
 }
 
 // The handles stay, so Play can start the same file again.
@@ -86,7 +105,10 @@ void TForm1::btnStopClick(QObject *) {
     if (SongHandle) FMUSIC_StopSong(SongHandle);
     if (StreamHandle) FSOUND_Stream_Stop(StreamHandle);
     IsPlaying = false;
+    // An output the desktop paused is live again for whatever plays next.
+    if (Rack && Rack->outputPaused()) Rack->pauseOutput(false);
     focusSpectrumPanel();
+    emit playbackChanged();
 }
 
 void TForm1::FrequencyChange(QObject *) {

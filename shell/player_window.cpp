@@ -108,6 +108,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
     connectHandlers();
+    // Files dropped anywhere on the window (player_window_drop.cpp).
+    setAcceptDrops(true);
     Timer1->start();
     pnlSpectrum->setFocus();
 }

@@ -54,6 +54,9 @@ class TForm1 : public QWidget {
     void FrequencyChange(QObject *sender);
     void btnFrequencyResetClick(QObject *sender);
     void trkVolumeChange(QObject *sender);
+    // A file handed over from outside (command line, drop, the desktop): loaded as "Load file"
+    // loads a chosen file, then started as "Play" starts it.
+    void openFile(const QString &path);
 
     // Spectrum display.
     void Timer1Timer(QObject *sender);
@@ -101,8 +104,14 @@ class TForm1 : public QWidget {
     ::MixerHandle MixerHandle = 0;
     MixerControl MasterVolumeControl;
 
+  signals:
+    // The transport may have changed what is loaded or playing.
+    void playbackChanged();
+
   protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
 

@@ -1,9 +1,10 @@
 #include "settings_snapshot.h"
 
 #include "frequency_setting.h"
+#include "settings_location.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -40,7 +41,7 @@ void fillSettingsSnapshot(SettingsSnapshot &snapshot, bool backroundChecked, int
 }
 
 QString settingsDirectory() {
-    return chosenDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : chosenDirectory;
+    return chosenDirectory.isEmpty() ? snapshotDirectory() : chosenDirectory;
 }
 
 void setSettingsDirectory(const QString &directory) {
@@ -48,6 +49,8 @@ void setSettingsDirectory(const QString &directory) {
 }
 
 bool writeSettingsSnapshot(const SettingsSnapshot &snapshot, const QString &directory) {
+    // The user's state directory may not exist yet.
+    if (!QFileInfo(directory).isDir() && !makePrivateDirectory(directory)) return false;
     // Written beside the old file and renamed over it, so an interrupted or short write never
     // leaves a partial record behind.
     QSaveFile file(QDir(directory).filePath(QString::fromLatin1(SettingsFileName)));

@@ -1,5 +1,6 @@
 // The settings snapshot: the state of every control, 488 bytes, written as the whole content of
-// "Velmorinth.last" beside the executable when the player window closes. Never read back.
+// "Velmorinth.last" when the player window closes: beside the executable, or in the user's state
+// directory when the executable's is not writable (settings_location.h). Never read back.
 #pragma once
 
 #include "settings_image.h"
@@ -54,9 +55,9 @@ constexpr const char *SettingsFileName = "Velmorinth.last";
 void fillSettingsSnapshot(SettingsSnapshot &snapshot, bool backroundChecked, int channelVolume,
                           int waveVolume, int mainVolume);
 
-// Where the file goes: the executable's directory unless a test chose another.
+// Where the file goes (settings_location.h) unless a test chose a directory.
 QString settingsDirectory();
-void setSettingsDirectory(const QString &directory); // empty: back to the executable's
+void setSettingsDirectory(const QString &directory); // empty: back to the usual choice
 
 // Replaces the file in `directory` with the record. The old file is replaced only by a complete
 // new one; on any failure it stays as it was. No message either way.

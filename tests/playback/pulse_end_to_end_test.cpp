@@ -4,6 +4,7 @@
 #include "api/engine_stats.h"
 #include "fmod.h"
 #include "monitor_recording.h"
+#include "offline_engine.h"
 #include "sound_server_probe.h"
 #include "temp_dir.h"
 #include "test_files.h"

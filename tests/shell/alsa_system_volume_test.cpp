@@ -51,7 +51,7 @@ TEST(RealWaveVolume, TheMixerRefusesUnknownHandlesAndDevices) {
 class RealMixer : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!shell_tests::soundServerAnswers())
+        if (!testing_support::soundServerAnswers())
             GTEST_SKIP() << "no sound server answers pactl info";
         ASSERT_GE(layer.mixerGetNumDevs(), 1u) << "ALSA's default mixer does not reach the server";
         ASSERT_EQ(layer.mixerOpen(handle, 0), 0);
@@ -65,7 +65,7 @@ class RealMixer : public ::testing::Test {
     }
 
     SystemVolume &layer = systemVolume();
-    shell_tests::SinkVolumeGuard restoreSink;
+    testing_support::SinkVolumeGuard restoreSink;
     MixerHandle handle = 0;
     uint32_t lineId = 0;
     MixerControl control;
@@ -81,18 +81,18 @@ TEST_F(RealMixer, WritingTheControlChangesTheSinkVolume) {
     for (uint32_t value : {20000u, 45000u, 0u}) {
         SCOPED_TRACE(value);
         EXPECT_EQ(layer.mixerSetControlDetails(handle, control.dwControlID, value), 0);
-        EXPECT_EQ(shell_tests::defaultSinkVolume(), static_cast<long>(value));
+        EXPECT_EQ(testing_support::defaultSinkVolume(), static_cast<long>(value));
     }
 }
 
 TEST_F(RealMixer, AChangeMadeElsewhereShowsOnTheNextRead) {
-    ASSERT_TRUE(shell_tests::setDefaultSinkVolume(30000));
+    ASSERT_TRUE(testing_support::setDefaultSinkVolume(30000));
     uint32_t value = 0;
     ASSERT_EQ(layer.mixerGetControlDetails(handle, control.dwControlID, value), 0);
     EXPECT_EQ(value, 30000u);
 
     // Also through a handle opened afresh, as each activation does.
-    ASSERT_TRUE(shell_tests::setDefaultSinkVolume(12345));
+    ASSERT_TRUE(testing_support::setDefaultSinkVolume(12345));
     MixerHandle fresh = 0;
     ASSERT_EQ(layer.mixerOpen(fresh, 0), 0);
     EXPECT_NE(fresh, handle);
@@ -104,7 +104,7 @@ TEST_F(RealMixer, AChangeMadeElsewhereShowsOnTheNextRead) {
 TEST_F(RealMixer, ValuesAboveTheMaximumAreClamped) {
     EXPECT_EQ(layer.mixerSetControlDetails(handle, control.dwControlID, control.dwMaximum + 5000),
               0);
-    EXPECT_EQ(shell_tests::defaultSinkVolume(), static_cast<long>(control.dwMaximum));
+    EXPECT_EQ(testing_support::defaultSinkVolume(), static_cast<long>(control.dwMaximum));
 }
 
 TEST_F(RealMixer, AClosedHandleIsGone) {

@@ -49,7 +49,7 @@ class RunningPlayer {
     static std::filesystem::path programPath() {
         // The test program lives in tests/ of the build tree, the player at its top.
         return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
-               "Velmorinth";
+               "velmorinth";
     }
     static QString snapshotPath() {
         return QString::fromStdString(programPath().parent_path() / "Velmorinth.last");
@@ -59,6 +59,8 @@ class RunningPlayer {
         QFile::remove(snapshotPath());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
+        // No session bus: a player the user runs must neither take this one's place nor be taken.
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmorinth-no-bus");
         process.setProcessEnvironment(environment);
         process.start(QString::fromStdString(programPath().string()), {});
         if (!process.waitForStarted(10000)) return;
@@ -209,7 +211,8 @@ class RunningPlayer {
     }
 
     testing_support::DisplayLock display_;
-    SinkVolumeGuard sink_; // the program reads and sets the main volume when it activates
+    // The program reads and sets the main volume when it activates.
+    testing_support::SinkVolumeGuard sink_;
 };
 
 } // namespace shell_tests

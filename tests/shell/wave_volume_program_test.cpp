@@ -17,8 +17,8 @@
 
 namespace {
 
-using testing_support::run;
 using shell_tests::RunningPlayer;
+using testing_support::run;
 
 // The server's steps for a slider position: 0 .. 65535 onto 0 .. 65536 (100 %), to the nearest.
 long serverSteps(long position) {
@@ -28,10 +28,9 @@ long serverSteps(long position) {
 class WaveVolumeProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!qEnvironmentVariableIsSet("DISPLAY") || !run("xdpyinfo") ||
-            !run("command -v xdotool"))
+        if (!qEnvironmentVariableIsSet("DISPLAY") || !run("xdpyinfo") || !run("command -v xdotool"))
             GTEST_SKIP() << "needs an X display with xdotool (scripts/services.sh start_display)";
-        if (!shell_tests::soundServerAnswers()) GTEST_SKIP() << "needs a sound server";
+        if (!testing_support::soundServerAnswers()) GTEST_SKIP() << "needs a sound server";
         ASSERT_TRUE(player.started()) << "the player's windows did not show";
         // The first activation has read the volume and set the slider from it.
         ASSERT_TRUE(player.playerActive());

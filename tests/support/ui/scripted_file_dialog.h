@@ -16,6 +16,7 @@ class ScriptedFileDialog final : public FileDialog {
     QString filter() const override { return filter_; }
     bool execute(QWidget *parent) override;
     QString fileName() const override { return fileName_; }
+    void setFileName(const QString &path) override { fileName_ = path; }
 
     int runs = 0;
 

@@ -1,4 +1,5 @@
-// The sound server's default sink as pactl sees it, for tests against the real mixer.
+// The sound server's default sink as pactl sees it, for tests against the real mixer and for tests
+// that run the whole program (it reads and sets the main volume when it activates).
 #pragma once
 
 #include "file_lock.h"
@@ -8,15 +9,15 @@
 #include <regex>
 #include <string>
 
-namespace shell_tests {
+namespace testing_support {
 
 inline bool soundServerAnswers() {
-    return testing_support::run("pactl info");
+    return run("pactl info");
 }
 
 // The raw volume of the default sink's first channel (65536 is 100 %).
 inline std::optional<long> defaultSinkVolume() {
-    const auto text = testing_support::commandOutput("pactl get-sink-volume @DEFAULT_SINK@");
+    const auto text = commandOutput("pactl get-sink-volume @DEFAULT_SINK@");
     if (!text) return std::nullopt;
     std::smatch match;
     if (!std::regex_search(*text, match, std::regex(R"((\d+) /)"))) return std::nullopt;
@@ -24,12 +25,12 @@ inline std::optional<long> defaultSinkVolume() {
 }
 
 inline bool setDefaultSinkVolume(long raw) {
-    return testing_support::run("pactl set-sink-volume @DEFAULT_SINK@ " + std::to_string(raw));
+    return run("pactl set-sink-volume @DEFAULT_SINK@ " + std::to_string(raw));
 }
 
 // The sink's volume is shared by every test program that ctest runs side by side: a test that
 // sets or checks it holds this lock for its whole run.
-class SinkLock : public testing_support::FileLock {
+class SinkLock : public FileLock {
   public:
     SinkLock() : FileLock("/tmp/velmorinth-sink-volume.lock") {}
 };
@@ -49,4 +50,4 @@ class SinkVolumeGuard {
     std::optional<long> saved_;
 };
 
-} // namespace shell_tests
+} // namespace testing_support
