@@ -124,7 +124,10 @@ player_row() {
   local build=$1 file=$2 effects=$3 window
   local snapshot=$build/Velmorinth.last
   rm -f "$snapshot"
-  QT_QPA_PLATFORM=xcb "$build/Velmorinth" >/dev/null 2>&1 &
+  # Builds from before the lowercase command name have the program as build/Velmorinth.
+  local program=$build/velmorinth
+  [ -x "$program" ] || program=$build/Velmorinth
+  QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
   player=$!
   window=$(player_window) || { echo "failed: the player window did not show"; return; }
   sleep 1
