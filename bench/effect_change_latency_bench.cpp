@@ -48,13 +48,13 @@ double seconds(Clock::time_point t) {
 class MonitorRecorder {
   public:
     bool start() {
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 1};
+        pa_sample_spec format{PA_SAMPLE_FLOAT32LE, kRate, 1};
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.fragsize = kChunk * sizeof(float);
         int error = 0;
         stream_ = pa_simple_new(nullptr, "effect change latency", PA_STREAM_RECORD,
-                                "@DEFAULT_MONITOR@", "monitor", &spec, nullptr, &attr, &error);
+                                "@DEFAULT_MONITOR@", "monitor", &format, nullptr, &attr, &error);
         if (!stream_) {
             std::fprintf(stderr, "cannot record the monitor: %s\n", pa_strerror(error));
             return false;
