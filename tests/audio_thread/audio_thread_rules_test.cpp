@@ -3,7 +3,7 @@
 // thread allocates, frees or locks a mutex, even while another thread swaps effect chains, moves
 // every parameter of every unit, starts and stops voices and changes their volume, pan, frequency
 // and pause, with sources from 8 to 192 kHz.
-#include "allocation_hooks.h"
+#include "call_hooks.h"
 #include "common/reclaimer.h"
 #include "core/decode_worker.h"
 #include "core/mixer.h"
@@ -19,9 +19,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <mutex>
-#include <iterator>
 #include <random>
 #include <thread>
 #include <vector>

@@ -1,59 +1,18 @@
-// A frame allocates nothing: every heap allocation of the test program is counted while frames
-// are drawn.
+// A frame allocates nothing: every heap allocation the drawing thread makes is counted while
+// frames are drawn.
 #include "spectrum_test_support.h"
 
 #include "api/engine.h"
 
-#include <atomic>
-#include <cstdlib>
+#include "call_hooks.h"
 
-extern "C" {
-void *__libc_malloc(size_t size);
-void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *pointer, size_t size);
-}
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void count() {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-}
-} // namespace
-
-// operator new reaches these too.
-extern "C" void *malloc(size_t size) {
-    count();
-    return __libc_malloc(size);
-}
-extern "C" void *calloc(size_t n, size_t size) {
-    count();
-    return __libc_calloc(n, size);
-}
-extern "C" void *realloc(void *pointer, size_t size) {
-    count();
-    return __libc_realloc(pointer, size);
-}
-
-namespace {
-
-long allocationsDuring(const std::function<void()> &work) {
-    allocations = 0;
-    counting = true;
-    work();
-    counting = false;
-    return allocations;
-}
-
-} // namespace
+using audio_rules::allocationsDuring;
 
 TEST_F(SpectrumFixture, TheCounterSeesAllocations) {
     static int *volatile kept = nullptr;
-    EXPECT_GT(allocationsDuring([] { kept = new int(1); }), 0);
+    EXPECT_GT(allocationsDuring([] { kept = new int(1); }), 0u);
     delete kept;
-    EXPECT_GT(allocationsDuring([] { QImage(8, 8, QImage::Format_RGB32).fill(0); }), 0);
+    EXPECT_GT(allocationsDuring([] { QImage(8, 8, QImage::Format_RGB32).fill(0); }), 0u);
 }
 
 // Hands out its spectrum without logging, so that the engine side allocates nothing either.
@@ -76,11 +35,11 @@ TEST_F(SpectrumFixture, FramesInEveryStateAllocateNothing) {
         for (int frame = 0; frame < 100; ++frame)
             spectrum->DrawSpectrum();
     };
-    EXPECT_EQ(allocationsDuring(hundredFrames), 0) << "off";
+    EXPECT_EQ(allocationsDuring(hundredFrames), 0u) << "off";
     spectrum->setEnabled(true);
-    EXPECT_EQ(allocationsDuring(hundredFrames), 0) << "smooth";
+    EXPECT_EQ(allocationsDuring(hundredFrames), 0u) << "smooth";
     spectrum->setStyle(ssBlock);
-    EXPECT_EQ(allocationsDuring(hundredFrames), 0) << "block";
+    EXPECT_EQ(allocationsDuring(hundredFrames), 0u) << "block";
     EXPECT_EQ(quiet.fetches, 200);
     engine::setCurrent(&engine);
 }

@@ -1,7 +1,7 @@
 // The process's memory and lock entry points, taken over for this test program: each one notes a
 // call made while the calling thread is inside the audio thread's work, then does what the system
 // would. Sanitizer builds leave this program out (they take over the same functions).
-#include "allocation_hooks.h"
+#include "call_hooks.h"
 
 #include <atomic>
 #include <cerrno>
