@@ -147,7 +147,8 @@ player_row() {
   sleep "$settle"
   [ "$(pactl list short sink-inputs | wc -l)" -ge 1 ] || { echo "failed: no stream at the sound server"; return; }
   local line
-  line=$(measure "$player" Velmorinth)
+  # The decoding thread carries the program's file name (lowercase in newer builds).
+  line=$(measure "$player" "$(basename "$program")")
   xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null || true
   for _ in $(seq 50); do kill -0 "$player" 2>/dev/null || break; sleep 0.2; done
   kill -KILL "$player" 2>/dev/null || true
