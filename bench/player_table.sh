@@ -206,7 +206,10 @@ turn=0
 player_rows() { # label, file, effects: one row for each build, taking turns
   local i build
   for ((i = 0; i < ${#builds[@]}; i++)); do
-    build=${builds[(turn + i) % ${#builds[@]}]}
+    # The round shifts the order too: with four rows and two builds each round would otherwise
+    # repeat the first one's order, and whatever favours the first (or second) player of a row
+    # would fall on the same build every time.
+    build=${builds[(turn + round + i) % ${#builds[@]}]}
     row "$(tag "$build")Velmorinth, $1" "$(player_row "$build" "$2" "$3")"
   done
   turn=$((turn + 1))
