@@ -147,7 +147,8 @@ player_row() {
   sleep "$settle"
   [ "$(pactl list short sink-inputs | wc -l)" -ge 1 ] || { echo "failed: no stream at the sound server"; return; }
   local line
-  line=$(measure "$player" Velmorinth)
+  # The decoding thread carries the program's file name (lowercase in newer builds).
+  line=$(measure "$player" "$(basename "$program")")
   xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null || true
   for _ in $(seq 50); do kill -0 "$player" 2>/dev/null || break; sleep 0.2; done
   kill -KILL "$player" 2>/dev/null || true
@@ -205,7 +206,10 @@ turn=0
 player_rows() { # label, file, effects: one row for each build, taking turns
   local i build
   for ((i = 0; i < ${#builds[@]}; i++)); do
-    build=${builds[(turn + i) % ${#builds[@]}]}
+    # The round shifts the order too: with four rows and two builds each round would otherwise
+    # repeat the first one's order, and whatever favours the first (or second) player of a row
+    # would fall on the same build every time.
+    build=${builds[(turn + round + i) % ${#builds[@]}]}
     row "$(tag "$build")Velmorinth, $1" "$(player_row "$build" "$2" "$3")"
   done
   turn=$((turn + 1))

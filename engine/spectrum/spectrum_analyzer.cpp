@@ -96,10 +96,16 @@ float *SpectrumAnalyzer::spectrum() {
     for (int attempt = 0; attempt < 3 && !d.copyLatest(); ++attempt) {
     }
     fftwf_execute(d.plan);
-    // One-sided amplitude: 2 |X| / sum(window) = |X| / 256; DC is not doubled.
-    d.bins[0] = std::hypot(d.output[0][0], d.output[0][1]) / 512.0f;
+    // One-sided amplitude: 2 |X| / sum(window) = |X| / 256; DC is not doubled. Squared in double,
+    // which no float overflows, then a plain square root: std::hypot's care costs several times
+    // as much, on every frame of the display.
+    const auto magnitude = [&d](int k) {
+        const double re = d.output[k][0], im = d.output[k][1];
+        return static_cast<float>(std::sqrt(re * re + im * im));
+    };
+    d.bins[0] = magnitude(0) / 512.0f;
     for (int k = 1; k < kBins; ++k)
-        d.bins[k] = std::hypot(d.output[k][0], d.output[k][1]) / 256.0f;
+        d.bins[k] = magnitude(k) / 256.0f;
     return d.bins.data();
 }
 
