@@ -28,7 +28,7 @@ int64_t ceilDiv(int64_t a, int64_t b) {
 } // namespace
 
 FixedRatioPath::FixedRatioPath(int sourceRate, int mixRate, size_t maxBlockFrames)
-    : block_(kFeedFrames * 2, 0.0f), stash_(maxBlockFrames * 2) {
+    : block_(kFeedFrames * 2, 0.0f), returned_(maxBlockFrames) {
     const int64_t common = std::gcd<int64_t, int64_t>(sourceRate, mixRate);
     num_ = sourceRate / common;
     den_ = mixRate / common;
@@ -81,7 +81,7 @@ FixedRatioPath::~FixedRatioPath() {
 }
 
 int64_t FixedRatioPath::aimAt(double time) noexcept {
-    stashed_ = 0;
+    returned_.clear();
     madeBegin_ = madeEnd_ = 0; // made before the new point: thrown away anyway
     if (soxr_ == nullptr) {
         cursor_ = std::llround(time);
@@ -100,12 +100,7 @@ int64_t FixedRatioPath::aimAt(double time) noexcept {
 
 size_t FixedRatioPath::render(float *stereo, size_t frames, InputWindow &window,
                               ResamplerSource &source) noexcept {
-    size_t got = std::min(stashed_, frames);
-    if (got > 0) {
-        std::memcpy(stereo, stash_.data(), got * 2 * sizeof(float));
-        stashed_ -= got;
-        std::memmove(stash_.data(), stash_.data() + got * 2, stashed_ * 2 * sizeof(float));
-    }
+    const size_t got = returned_.takeInto(stereo, frames);
     if (got == frames) return got;
     if (soxr_ == nullptr) return got + copy(stereo + got * 2, frames - got, window, source);
     return got + generate(stereo + got * 2, frames - got, window, source);
@@ -113,9 +108,7 @@ size_t FixedRatioPath::render(float *stereo, size_t frames, InputWindow &window,
 
 void FixedRatioPath::unread(const float *stereo, size_t frames) noexcept {
     if (frames == 0) return;
-    std::memmove(stash_.data() + frames * 2, stash_.data(), stashed_ * 2 * sizeof(float));
-    std::memcpy(stash_.data(), stereo, frames * 2 * sizeof(float));
-    stashed_ += frames;
+    returned_.giveBack(stereo, frames);
 }
 
 size_t FixedRatioPath::copy(float *stereo, size_t frames, InputWindow &window,

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "resample/input_window.h"
+#include "resample/returned_frames.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -36,7 +37,8 @@ class FixedRatioPath {
 
     // The source time of the next output frame, in 1/den() frames.
     int64_t nextTime() const noexcept {
-        const int64_t next = std::max(firstMade(), discardUntil_) - static_cast<int64_t>(stashed_);
+        const int64_t next =
+            std::max(firstMade(), discardUntil_) - static_cast<int64_t>(returned_.count());
         return origin_ + next * num_;
     }
     int64_t den() const noexcept { return den_; }
@@ -86,8 +88,7 @@ class FixedRatioPath {
     std::vector<float> block_; // the source's last frames padded with silence, or silence
     std::vector<float> made_;  // everything the library made in the last call
     size_t madeBegin_ = 0, madeEnd_ = 0;
-    std::vector<float> stash_; // given back by unread, delivered before anything new
-    size_t stashed_ = 0;
+    ReturnedFrames returned_;
 };
 
 } // namespace engine

@@ -25,7 +25,7 @@ double speedLimit(double speed, int stretch) {
 } // namespace
 
 VariableRatioPath::VariableRatioPath(size_t maxBlockFrames)
-    : input_(kInputFrames * 2), scratch_(kScratchFrames * 2), stash_(maxBlockFrames * 2) {
+    : input_(kInputFrames * 2), scratch_(kScratchFrames * 2), returned_(maxBlockFrames) {
     int error = 0;
     src_ = src_new(SRC_SINC_FASTEST, 2, &error);
     // With a converter and a channel count it knows, the library fails only for want of memory.
@@ -37,8 +37,8 @@ VariableRatioPath::~VariableRatioPath() {
 }
 
 double VariableRatioPath::nextTime() const noexcept {
-    const double scaled =
-        static_cast<double>(whole_) + fraction_ - static_cast<double>(stashed_) * stashStep_;
+    const double scaled = static_cast<double>(whole_) + fraction_ -
+                          static_cast<double>(returned_.count()) * returnedStep_;
     return scaled / stretch_;
 }
 
@@ -66,7 +66,7 @@ void VariableRatioPath::restart(double time, int stretch, double speed, InputWin
     stretch_ = stretch;
     startRatio_ = 1.0 / (speedLimit(speed, stretch) * stretch);
     src_reset(src_);
-    stashed_ = 0;
+    returned_.clear();
     inputFrames_ = 0;
     flushed_ = false;
     ended_ = false;
@@ -179,12 +179,7 @@ size_t VariableRatioPath::convert(float *stereo, size_t frames, double ratio, bo
 
 size_t VariableRatioPath::render(float *stereo, size_t frames, double speed, bool glide,
                                  InputWindow &window, ResamplerSource &source) noexcept {
-    size_t got = std::min(stashed_, frames);
-    if (got > 0) {
-        std::memcpy(stereo, stash_.data(), got * 2 * sizeof(float));
-        stashed_ -= got;
-        std::memmove(stash_.data(), stash_.data() + got * 2, stashed_ * 2 * sizeof(float));
-    }
+    const size_t got = returned_.takeInto(stereo, frames);
     if (got == frames) return got;
     speed = std::clamp(speed, kMinSpeed, kMaxSpeed);
     const int stretch = stretchFor(speed);
@@ -200,10 +195,8 @@ size_t VariableRatioPath::render(float *stereo, size_t frames, double speed, boo
 
 void VariableRatioPath::unread(const float *stereo, size_t frames) noexcept {
     if (frames == 0) return;
-    std::memmove(stash_.data() + frames * 2, stash_.data(), stashed_ * 2 * sizeof(float));
-    std::memcpy(stash_.data(), stereo, frames * 2 * sizeof(float));
-    stashed_ += frames;
-    stashStep_ = 1.0 / lastRatio_;
+    returned_.giveBack(stereo, frames);
+    returnedStep_ = 1.0 / lastRatio_;
 }
 
 } // namespace engine

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "resample/input_window.h"
+#include "resample/returned_frames.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,9 +75,8 @@ class VariableRatioPath {
     std::vector<float> input_; // on its way into the library
     size_t inputFrames_ = 0;
     std::vector<float> scratch_;
-    std::vector<float> stash_;
-    size_t stashed_ = 0;
-    double stashStep_ = 1.0; // library-scale frames per stashed output frame
+    ReturnedFrames returned_;
+    double returnedStep_ = 1.0; // library-scale frames per returned output frame
 };
 
 } // namespace engine
