@@ -138,7 +138,12 @@ class InstalledProgram : public ::testing::Test {
     Heard listen(qint64 pid, int milliseconds = 1000) {
         QThread::msleep(600); // what was queued before the change has played out
         Heard heard;
-        const int index = sinkInput(pid);
+        // A loaded machine may take a while to bring the stream up in the server.
+        int index = sinkInput(pid);
+        for (int i = 0; i < 30 && index < 0; ++i) {
+            QThread::msleep(100);
+            index = sinkInput(pid);
+        }
         if (index < 0) return heard; // no stream: nothing to hear
         const QString file = dir.filePath("heard.raw");
         QFile::remove(file);
@@ -147,6 +152,10 @@ class InstalledProgram : public ::testing::Test {
                        {"--monitor-stream=" + QString::number(index), "--raw", "--format=float32le",
                         "--rate=44100", "--channels=2", "--latency-msec=20", file});
         if (!recorder.waitForStarted(5000)) return heard;
+        // The recording starts when the first sound arrives (a stopped or paused stream sends
+        // none), which a loaded machine may delay.
+        for (int i = 0; i < 30 && QFileInfo(file).size() == 0; ++i)
+            QThread::msleep(100);
         QThread::msleep(milliseconds);
         ::kill(static_cast<pid_t>(recorder.processId()), SIGINT);
         recorder.waitForFinished(5000);
