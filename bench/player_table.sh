@@ -37,6 +37,7 @@ player=
 audacious=
 bus=
 source "$root/scripts/services.sh"
+source "$root/bench/player_driving.sh"
 start_sound
 start_display
 cleanup() {
@@ -109,16 +110,6 @@ measure() {
 boxes=("114 8" "114 320" "418 72" "418 160" "738 8" "738 216")
 flags="0 376 176 264 200 312"
 
-player_window() {
-  local window
-  for _ in $(seq 50); do
-    window=$(xdotool search --all --onlyvisible --pid "$player" --name '^Velmorinth$' 2>/dev/null | head -1) || true
-    [ -n "$window" ] && { echo "$window"; return; }
-    sleep 0.2
-  done
-  return 1
-}
-
 # player_row BUILD FILE EFFECTS(0|1) -> the measure line, or "failed: reason"
 player_row() {
   local build=$1 file=$2 effects=$3 window
@@ -129,14 +120,9 @@ player_row() {
   [ -x "$program" ] || program=$build/Velmorinth
   QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
   player=$!
-  window=$(player_window) || { echo "failed: the player window did not show"; return; }
+  window=$(player_window "$player") || { echo "failed: the player window did not show"; return; }
   sleep 1
-  xdotool mousemove --window "$window" 776 424 click 1 # Load file
-  sleep 2
-  xdotool type --delay 5 "$file"
-  xdotool key Return
-  sleep 1
-  xdotool mousemove --window "$window" 776 452 click 1 # Play
+  load_and_play "$window" "$file"
   sleep 1
   if ((effects)); then
     for box in "${boxes[@]}"; do

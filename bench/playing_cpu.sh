@@ -12,6 +12,7 @@ seconds=${2:-30}
 file=${3:-}
 work=$(mktemp -d)
 source "$root/scripts/services.sh"
+source "$root/bench/player_driving.sh"
 start_sound
 start_display
 trap 'kill -KILL "$player" 2>/dev/null; wait "$player" 2>/dev/null; rm -rf "$work"; stop_services' EXIT
@@ -23,19 +24,9 @@ fi
 
 QT_QPA_PLATFORM=xcb "$build/velmorinth" >/dev/null 2>&1 &
 player=$!
-for _ in $(seq 50); do
-  window=$(xdotool search --all --onlyvisible --pid "$player" --name '^Velmorinth$' 2>/dev/null | head -1) || true
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "the player window did not show"; exit 1; }
+window=$(player_window "$player") || { echo "the player window did not show"; exit 1; }
 sleep 1
-xdotool mousemove --window "$window" 776 424 click 1 # Load file
-sleep 2
-xdotool type --delay 5 "$file"
-xdotool key Return
-sleep 1
-xdotool mousemove --window "$window" 776 452 click 1 # Play
+load_and_play "$window" "$file"
 sleep 3
 echo "streams on the sound server: $(pactl list short sink-inputs | wc -l)"
 
