@@ -6,6 +6,7 @@
 #include "fmoderrors.h"
 #include "message_box.h"
 #include "mini_spectrum.h"
+#include "output_relaxer.h"
 #include "slider_thumb_style.h"
 #include "spectrum_panel.h"
 
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <chrono>
 
 TForm1 *Form1 = nullptr;
 
@@ -41,6 +44,9 @@ namespace {
 
 constexpr float LowestEngineVersion = 3.75f;
 constexpr int OutputBufferMs = 250;
+// Without pointer or key activity in the program's windows for this long, the output may keep a
+// long queue (see OutputRelaxer).
+constexpr std::chrono::seconds QuietBeforeRelaxing{3};
 constexpr int MixRate = 44100;
 constexpr int SoftwareChannels = 128;
 constexpr unsigned InitFlags = FSOUND_INIT_GLOBALFOCUS | FSOUND_INIT_ENABLESYSTEMCHANNELFX;
@@ -236,6 +242,7 @@ StartupResult TForm1::FormCreate() {
         return StartupResult::Fatal;
     }
     createSpectrum();
+    relaxer_ = new OutputRelaxer(QuietBeforeRelaxing, this);
     return StartupResult::Ok;
 }
 

@@ -19,6 +19,7 @@ class QSlider;
 class QTimer;
 class QWindow;
 class EffectsRack;
+class OutputRelaxer;
 class SpectrumPanel;
 class TMiniSpectrum;
 
@@ -128,6 +129,7 @@ class TForm1 : public QWidget {
     void focusWindowChanged(QWindow *window);
 
     TMiniSpectrum *Spectrum = nullptr;
+    OutputRelaxer *relaxer_ = nullptr;
     // Which of the program's two windows was last active: the activation handler runs only when
     // the focus comes to this window from the other one (or at its first showing), not when a
     // message box or the file dialog closes or the program comes back from another one.

@@ -62,6 +62,7 @@ class Engine {
     virtual bool SetOutputVolume(unsigned short left, unsigned short right) = 0;
     virtual bool GetOutputVolume(unsigned short *left, unsigned short *right) = 0;
 
+    virtual bool SetOutputRelaxed(bool relaxed) = 0;
     virtual bool RenderOffline(float *buffer, int frames) = 0;
 };
 

@@ -16,8 +16,12 @@ namespace {
 Engine *installed = nullptr;
 }
 
-Engine &current() { return installed ? *installed : realEngine(); }
-void setCurrent(Engine *replacement) { installed = replacement; }
+Engine &current() {
+    return installed ? *installed : realEngine();
+}
+void setCurrent(Engine *replacement) {
+    installed = replacement;
+}
 
 } // namespace engine
 
@@ -91,7 +95,9 @@ template <typename Result, typename Call> Result shaping(Result onFailure, Call 
     return guarded(Fault::OutOfMemory, onFailure, std::forward<Call>(call));
 }
 
-signed char flag(bool ok) { return ok ? 1 : 0; }
+signed char flag(bool ok) {
+    return ok ? 1 : 0;
+}
 
 } // namespace
 
@@ -101,7 +107,8 @@ float FSOUND_GetVersion(void) {
     return settingUp(0.0f, [](engine::Engine &e) { return e.GetVersion(); });
 }
 signed char FSOUND_SetOutput(int outputtype) {
-    return settingUp<signed char>(0, [&](engine::Engine &e) { return flag(e.SetOutput(outputtype)); });
+    return settingUp<signed char>(0,
+                                  [&](engine::Engine &e) { return flag(e.SetOutput(outputtype)); });
 }
 signed char FSOUND_SetDriver(int driver) {
     return settingUp<signed char>(0, [&](engine::Engine &e) { return flag(e.SetDriver(driver)); });
@@ -113,7 +120,8 @@ signed char FSOUND_SetHWND(void *hwnd) {
     return settingUp<signed char>(0, [&](engine::Engine &e) { return flag(e.SetHWND(hwnd)); });
 }
 signed char FSOUND_SetBufferSize(int len_ms) {
-    return settingUp<signed char>(0, [&](engine::Engine &e) { return flag(e.SetBufferSize(len_ms)); });
+    return settingUp<signed char>(0,
+                                  [&](engine::Engine &e) { return flag(e.SetBufferSize(len_ms)); });
 }
 signed char FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned int flags) {
     return settingUp<signed char>(
@@ -160,11 +168,12 @@ signed char FSOUND_SetPan(int channel, int pan) {
     return playing<signed char>(0, [&](engine::Engine &e) { return flag(e.SetPan(channel, pan)); });
 }
 signed char FSOUND_SetVolume(int channel, int vol) {
-    return playing<signed char>(0, [&](engine::Engine &e) { return flag(e.SetVolume(channel, vol)); });
+    return playing<signed char>(0,
+                                [&](engine::Engine &e) { return flag(e.SetVolume(channel, vol)); });
 }
 signed char FSOUND_SetFrequency(int channel, int freq) {
-    return playing<signed char>(0,
-                                [&](engine::Engine &e) { return flag(e.SetFrequency(channel, freq)); });
+    return playing<signed char>(
+        0, [&](engine::Engine &e) { return flag(e.SetFrequency(channel, freq)); });
 }
 int FSOUND_GetFrequency(int channel) {
     return playing(0, [&](engine::Engine &e) { return e.GetFrequency(channel); });
@@ -181,14 +190,14 @@ signed char FSOUND_FX_Disable(int channel) {
     return shaping<signed char>(0, [&](engine::Engine &e) { return flag(e.FxDisable(channel)); });
 }
 signed char FSOUND_FX_SetParamEQ(int fxid, float center, float bandwidth, float gain) {
-    return shaping<signed char>(0, [&](engine::Engine &e) {
-        return flag(e.FxSetParamEQ(fxid, center, bandwidth, gain));
-    });
+    return shaping<signed char>(
+        0, [&](engine::Engine &e) { return flag(e.FxSetParamEQ(fxid, center, bandwidth, gain)); });
 }
 signed char FSOUND_FX_SetChorus(int fxid, float WetDryMix, float Depth, float Feedback,
                                 float Frequency, int Waveform, float Delay, int Phase) {
     return shaping<signed char>(0, [&](engine::Engine &e) {
-        return flag(e.FxSetChorus(fxid, WetDryMix, Depth, Feedback, Frequency, Waveform, Delay, Phase));
+        return flag(
+            e.FxSetChorus(fxid, WetDryMix, Depth, Feedback, Frequency, Waveform, Delay, Phase));
     });
 }
 signed char FSOUND_FX_SetFlanger(int fxid, float WetDryMix, float Depth, float Feedback,
@@ -237,6 +246,11 @@ signed char FSOUND_SetOutputVolume(unsigned short left, unsigned short right) {
 signed char FSOUND_GetOutputVolume(unsigned short *left, unsigned short *right) {
     return shaping<signed char>(
         0, [&](engine::Engine &e) { return flag(e.GetOutputVolume(left, right)); });
+}
+
+signed char FSOUND_SetOutputRelaxed(signed char relaxed) {
+    return shaping<signed char>(
+        0, [&](engine::Engine &e) { return flag(e.SetOutputRelaxed(relaxed != 0)); });
 }
 
 signed char FSOUND_RenderOffline(float *buffer, int frames) {

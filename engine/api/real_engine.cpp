@@ -238,6 +238,11 @@ class RealEngine final : public Engine {
         return true;
     }
 
+    bool SetOutputRelaxed(bool relaxed) override {
+        session_.setOutputRelaxed(relaxed);
+        return true;
+    }
+
     bool RenderOffline(float *buffer, int frames) override {
         requireRunning();
         require(session_.setup().output == Session::Output::Offline && buffer != nullptr &&

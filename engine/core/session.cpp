@@ -55,6 +55,7 @@ void Session::start(const Setup &setup) {
     }
     // Where the system keeps our volume, the engine's own gain stays out of the way.
     if (output_->hasStreamVolume()) mixer_->setOutputGain(65535, 65535);
+    output_->setRelaxed(outputRelaxed_);
 }
 
 void Session::stop() {
@@ -186,6 +187,11 @@ void Session::renderOffline(float *buffer, int frames) {
         mixer_->render(buffer + static_cast<ptrdiff_t>(done) * 2, n);
         done += n;
     }
+}
+
+void Session::setOutputRelaxed(bool relaxed) {
+    outputRelaxed_ = relaxed;
+    if (output_) output_->setRelaxed(relaxed);
 }
 
 int Session::latencyMs() const {

@@ -82,6 +82,10 @@ class Session final : private AudioSink {
     // the engine's own output gain, which is kept across stop and start.
     void setOutputVolume(StereoVolume volume);
     StereoVolume outputVolume() const;
+    // Relaxed: nobody is about to change what is heard, so a device output may keep a long queue
+    // and wake seldom; changes made meanwhile are heard that much later. Kept across stop and
+    // start; not relaxed at first.
+    void setOutputRelaxed(bool relaxed);
     // With Output::Offline: mixes the next `frames` frames into `buffer`, stereo interleaved.
     void renderOffline(float *buffer, int frames);
 
@@ -108,6 +112,7 @@ class Session final : private AudioSink {
     StereoVolume ownGain_{65535, 65535}; // the engine's own output gain
     bool running_ = false;
     bool systemPaused_ = false;
+    bool outputRelaxed_ = false;
     bool chainStaged_ = false;
 
     // Declared in the order they may be destroyed last to first.

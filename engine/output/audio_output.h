@@ -36,6 +36,10 @@ class AudioOutput {
     // Control thread: something may be heard again; an output that stopped asking for audio while
     // the sink was idle resumes at once.
     virtual void wake() {}
+    // Control thread: relaxed, nobody is about to change what is heard, so the device may keep a
+    // long queue and wake seldom; not relaxed (the start), a short queue so that a change of the
+    // mix is heard soon. Going back to the short queue lets what is queued play out.
+    virtual void setRelaxed(bool) {}
 
     // True for an output whose volume the system keeps for this program (a sound server's volume
     // of our stream, which the desktop's own controls show and change); the engine's own output

@@ -51,6 +51,7 @@ class PulseOutput final : public AudioOutput {
     int latencyMs() const override { return playback_.latencyMs(); }
     uint64_t underruns() const override { return playback_.underruns(); }
     void wake() override { playback_.wake(); }
+    void setRelaxed(bool relaxed) override { playback_.setRelaxed(relaxed); }
 
     bool hasStreamVolume() const override { return true; }
     std::optional<StereoVolume> streamVolume() override {

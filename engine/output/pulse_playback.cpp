@@ -7,6 +7,9 @@
 // and asks for a refill after each render. A small minreq leaves the device the larger share, so
 // both sides wake about half as often as with refills of a quarter of the queue (and, for the same
 // queue, a change of the mix is heard a little sooner).
+//
+// While relaxed the queue is long: the server and this thread then wake about a tenth as often,
+// which is most of what playing costs both of them when the mix itself is cheap.
 #include "output/pulse_playback.h"
 
 #include "output/flush_denormals.h"
@@ -20,6 +23,7 @@ namespace {
 
 // What is queued bounds how soon a change of the mix is heard: about three quarters of it.
 constexpr int kFirstQueueMs = 50;
+constexpr int kRelaxedQueueMs = 200;
 constexpr uint32_t kRefillsPerQueue = 8;
 constexpr pa_usec_t kIdleCheckUs = 500000;
 constexpr uint32_t kFrameBytes = 2 * sizeof(float);
@@ -46,12 +50,18 @@ pa_buffer_attr attrFor(uint32_t queueBytes) {
 PlaybackConnection::PlaybackConnection(AudioSink &sink, int mixRate, int maxQueueMs,
                                        WakeSignal &lost)
     : sink_(sink), mixRate_(mixRate), maxQueueBytes_(bytesFor(std::max(maxQueueMs, 1))),
-      lost_(lost) {
+      lost_(lost), relaxedBytes_(std::min(bytesFor(kRelaxedQueueMs), maxQueueBytes_)) {
     requestedBytes_.store(std::min(bytesFor(kFirstQueueMs), maxQueueBytes_));
 }
 
 PlaybackConnection::~PlaybackConnection() {
     disconnect();
+}
+
+uint32_t PlaybackConnection::targetBytes() const {
+    const uint32_t requested = requestedBytes_.load(std::memory_order_relaxed);
+    return relaxed_.load(std::memory_order_relaxed) ? std::max(requested, relaxedBytes_)
+                                                    : requested;
 }
 
 uint32_t PlaybackConnection::bytesFor(int ms) const {
@@ -155,7 +165,7 @@ bool PlaybackConnection::openStream(const std::optional<SideVolumes> &startVolum
     pa_stream_set_write_callback(stream, &PlaybackConnection::onWrite, this);
     pa_stream_set_underflow_callback(stream, &PlaybackConnection::onUnderflow, this);
     pa_stream_set_buffer_attr_callback(stream, &PlaybackConnection::onBufferAttr, this);
-    const pa_buffer_attr attr = attrFor(requestedBytes_.load(std::memory_order_relaxed));
+    const pa_buffer_attr attr = attrFor(targetBytes());
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
     // Without a volume of ours the server applies what it remembers for this program.
@@ -184,6 +194,16 @@ void PlaybackConnection::wake() {
     }
     sent(pa_stream_cork(stream, 0, nullptr, nullptr));
     corked_.store(false, std::memory_order_relaxed);
+}
+
+void PlaybackConnection::setRelaxed(bool relaxed) {
+    if (!loop_.get()) return;
+    MainloopLock lock(loop_.get());
+    if (relaxed_.exchange(relaxed, std::memory_order_relaxed) == relaxed) return;
+    pa_stream *stream = this->stream();
+    if (!stream || !up_.load(std::memory_order_relaxed)) return; // the next stream asks for it
+    const pa_buffer_attr attr = attrFor(targetBytes());
+    sent(pa_stream_set_buffer_attr(stream, &attr, &PlaybackConnection::onAttrSet, this));
 }
 
 // Main loop thread: what the server holds of the stream now.
@@ -223,7 +243,7 @@ void PlaybackConnection::grow(pa_stream *stream) {
     if (requested >= maxQueueBytes_) return;
     const uint32_t longer = std::min(requested * 2, maxQueueBytes_);
     requestedBytes_.store(longer, std::memory_order_relaxed);
-    const pa_buffer_attr attr = attrFor(longer);
+    const pa_buffer_attr attr = attrFor(targetBytes());
     sent(pa_stream_set_buffer_attr(stream, &attr, &PlaybackConnection::onAttrSet, this));
 }
 

@@ -6,8 +6,12 @@
 namespace testing_support {
 namespace {
 
-std::string num(int v) { return std::to_string(v); }
-std::string num(unsigned v) { return std::to_string(v); }
+std::string num(int v) {
+    return std::to_string(v);
+}
+std::string num(unsigned v) {
+    return std::to_string(v);
+}
 std::string num(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
@@ -16,21 +20,24 @@ std::string num(float v) {
 std::string ptr(const void *p) {
     return p ? "h" + std::to_string(reinterpret_cast<uintptr_t>(p)) : "0";
 }
-std::string str(const char *s) { return s ? std::string("\"") + s + "\"" : "0"; }
+std::string str(const char *s) {
+    return s ? std::string("\"") + s + "\"" : "0";
+}
 
 } // namespace
 
 RecordingEngine::RecordingEngine() {
     // A healthy engine by default: everything succeeds.
     for (const char *name :
-         {"FSOUND_SetOutput", "FSOUND_SetDriver", "FSOUND_SetMixer", "FSOUND_SetHWND",
-          "FSOUND_SetBufferSize", "FSOUND_Init", "FMUSIC_PlaySong", "FMUSIC_StopSong",
-          "FMUSIC_FreeSong", "FSOUND_Stream_Stop", "FSOUND_Stream_Close", "FSOUND_SetPan",
-          "FSOUND_SetVolume", "FSOUND_SetFrequency", "FSOUND_SetPaused", "FSOUND_FX_Disable",
-          "FSOUND_FX_SetParamEQ", "FSOUND_FX_SetChorus", "FSOUND_FX_SetFlanger",
-          "FSOUND_FX_SetEcho", "FSOUND_FX_SetGargle", "FSOUND_FX_SetI3DL2Reverb",
-          "FSOUND_DSP_SetActive", "FSOUND_SetOutputVolume", "FSOUND_GetOutputVolume",
-          "FSOUND_RenderOffline"})
+         {"FSOUND_SetOutput",         "FSOUND_SetDriver",        "FSOUND_SetMixer",
+          "FSOUND_SetHWND",           "FSOUND_SetBufferSize",    "FSOUND_Init",
+          "FMUSIC_PlaySong",          "FMUSIC_StopSong",         "FMUSIC_FreeSong",
+          "FSOUND_Stream_Stop",       "FSOUND_Stream_Close",     "FSOUND_SetPan",
+          "FSOUND_SetVolume",         "FSOUND_SetFrequency",     "FSOUND_SetPaused",
+          "FSOUND_FX_Disable",        "FSOUND_FX_SetParamEQ",    "FSOUND_FX_SetChorus",
+          "FSOUND_FX_SetFlanger",     "FSOUND_FX_SetEcho",       "FSOUND_FX_SetGargle",
+          "FSOUND_FX_SetI3DL2Reverb", "FSOUND_DSP_SetActive",    "FSOUND_SetOutputVolume",
+          "FSOUND_GetOutputVolume",   "FSOUND_SetOutputRelaxed", "FSOUND_RenderOffline"})
         defaults[name] = 1;
     defaults["FSOUND_GetVersion"] = 3.75;
     defaults["FSOUND_Stream_Play"] = 1;
@@ -95,7 +102,9 @@ bool RecordingEngine::Init(int rate, int channels, unsigned flags) {
     log("FSOUND_Init", {num(rate), num(channels), num(flags)});
     return result("FSOUND_Init") != 0;
 }
-void RecordingEngine::Close() { log("FSOUND_Close", {}); }
+void RecordingEngine::Close() {
+    log("FSOUND_Close", {});
+}
 int RecordingEngine::GetError() {
     log("FSOUND_GetError", {});
     return lastError;
@@ -217,6 +226,11 @@ bool RecordingEngine::GetOutputVolume(unsigned short *l, unsigned short *r) {
     if (r) *r = 65535;
     return result("FSOUND_GetOutputVolume") != 0;
 }
+bool RecordingEngine::SetOutputRelaxed(bool relaxed) {
+    log("FSOUND_SetOutputRelaxed", {num(relaxed ? 1 : 0)});
+    return result("FSOUND_SetOutputRelaxed") != 0;
+}
+
 bool RecordingEngine::RenderOffline(float *buffer, int frames) {
     log("FSOUND_RenderOffline", {buffer ? "buffer" : "0", num(frames)});
     return result("FSOUND_RenderOffline") != 0;

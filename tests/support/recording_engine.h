@@ -72,6 +72,7 @@ class RecordingEngine : public engine::Engine {
     float *DspGetSpectrum() override;
     bool SetOutputVolume(unsigned short left, unsigned short right) override;
     bool GetOutputVolume(unsigned short *left, unsigned short *right) override;
+    bool SetOutputRelaxed(bool relaxed) override;
     bool RenderOffline(float *buffer, int frames) override;
 
     // Handles the fake hands out: h1, h2, ... in the log.

@@ -52,4 +52,12 @@ inline long ourStreamIndex(pid_t pid = getpid()) {
     return std::stol(match[1]);
 }
 
+// How much of that stream the server holds queued, in milliseconds ("Buffer Latency"), or -1.
+inline long ourStreamQueueMs(pid_t pid = getpid()) {
+    std::smatch match;
+    const std::string entry = ourPlaybackStream(pid);
+    if (!std::regex_search(entry, match, std::regex(R"(Buffer Latency:\s*(\d+) usec)"))) return -1;
+    return std::stol(match[1]) / 1000;
+}
+
 } // namespace testing_support
