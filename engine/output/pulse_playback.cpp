@@ -8,8 +8,9 @@
 // both sides wake about half as often as with refills of a quarter of the queue (and, for the same
 // queue, a change of the mix is heard a little sooner).
 //
-// While relaxed the queue is long: the server and this thread then wake about a tenth as often,
-// which is most of what playing costs both of them when the mix itself is cheap.
+// While relaxed the queue is as long as the program allows: the server and this thread then wake
+// about a tenth as often, which is most of what playing costs both of them when the mix itself is
+// cheap.
 #include "output/pulse_playback.h"
 
 #include "output/flush_denormals.h"
@@ -23,7 +24,6 @@ namespace {
 
 // What is queued bounds how soon a change of the mix is heard: about three quarters of it.
 constexpr int kFirstQueueMs = 50;
-constexpr int kRelaxedQueueMs = 200;
 constexpr uint32_t kRefillsPerQueue = 8;
 constexpr pa_usec_t kIdleCheckUs = 500000;
 constexpr uint32_t kFrameBytes = 2 * sizeof(float);
@@ -50,7 +50,7 @@ pa_buffer_attr attrFor(uint32_t queueBytes) {
 PlaybackConnection::PlaybackConnection(AudioSink &sink, int mixRate, int maxQueueMs,
                                        WakeSignal &lost)
     : sink_(sink), mixRate_(mixRate), maxQueueBytes_(bytesFor(std::max(maxQueueMs, 1))),
-      lost_(lost), relaxedBytes_(std::min(bytesFor(kRelaxedQueueMs), maxQueueBytes_)) {
+      lost_(lost) {
     requestedBytes_.store(std::min(bytesFor(kFirstQueueMs), maxQueueBytes_));
 }
 
@@ -59,9 +59,8 @@ PlaybackConnection::~PlaybackConnection() {
 }
 
 uint32_t PlaybackConnection::targetBytes() const {
-    const uint32_t requested = requestedBytes_.load(std::memory_order_relaxed);
-    return relaxed_.load(std::memory_order_relaxed) ? std::max(requested, relaxedBytes_)
-                                                    : requested;
+    if (relaxed_.load(std::memory_order_relaxed)) return maxQueueBytes_;
+    return requestedBytes_.load(std::memory_order_relaxed);
 }
 
 uint32_t PlaybackConnection::bytesFor(int ms) const {

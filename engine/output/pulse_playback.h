@@ -45,7 +45,7 @@ class PlaybackConnection {
   private:
     pa_stream *stream() const { return stream_.load(std::memory_order_acquire); }
     uint32_t bytesFor(int ms) const;
-    // The queue asked of the server now: what the underflows taught, longer while relaxed.
+    // The queue asked of the server now: what the underflows taught, the longest while relaxed.
     uint32_t targetBytes() const;
     bool contextReady(bool &failed);
     bool streamReady(bool &failed);
@@ -83,7 +83,6 @@ class PlaybackConnection {
     std::atomic<uint32_t> sinkInput_{PA_INVALID_INDEX};
     // What the underflows taught: kept for the next connection.
     std::atomic<uint32_t> requestedBytes_{0};
-    const uint32_t relaxedBytes_;
     std::atomic<bool> relaxed_{false};
     bool realTimeRequested_ = false; // the audio thread's own
 

@@ -8,8 +8,8 @@
 namespace {
 
 // Every pixel a colour of its own, so any misplaced pixel shows.
-QImage numbered(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
+QImage numbered(int w, int h, QImage::Format format = QImage::Format_RGB32) {
+    QImage image(w, h, format);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, qRgb(10 + x * 20, 10 + y * 20, 100 + x + y));
@@ -40,23 +40,28 @@ class ScrollBitmapCases : public ::testing::TestWithParam<ScrollCase> {};
 TEST_P(ScrollBitmapCases, MovesEveryPixelAndFillsTheUncoveredStrip) {
     const ScrollCase c = GetParam();
     const int w = 7, h = 5;
-    const QImage before = numbered(w, h);
-    QImage image = before;
+    // The background's own format, and one that takes the general way.
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
+        SCOPED_TRACE(format);
+        const QImage before = numbered(w, h, format);
+        QImage image = before;
 
-    ScrollBitmap(image, c.direction, c.amount, c.wrap);
+        ScrollBitmap(image, c.direction, c.amount, c.wrap);
 
-    ASSERT_EQ(image.size(), before.size());
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const int sx = x - c.dx, sy = y - c.dy;
-            QRgb expected;
-            if (c.wrap)
-                expected = before.pixel((sx + w) % w, (sy + h) % h);
-            else if (sx < 0 || sx >= w || sy < 0 || sy >= h)
-                expected = qRgb(0, 0, 0);
-            else
-                expected = before.pixel(sx, sy);
-            EXPECT_EQ(image.pixel(x, y), expected) << "at " << x << "," << y;
+        ASSERT_EQ(image.size(), before.size());
+        ASSERT_EQ(image.format(), format);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int sx = x - c.dx, sy = y - c.dy;
+                QRgb expected;
+                if (c.wrap)
+                    expected = before.pixel((sx + w) % w, (sy + h) % h);
+                else if (sx < 0 || sx >= w || sy < 0 || sy >= h)
+                    expected = qRgb(0, 0, 0);
+                else
+                    expected = before.pixel(sx, sy);
+                EXPECT_EQ(image.pixel(x, y), expected) << "at " << x << "," << y;
+            }
         }
     }
 }
@@ -67,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollCase{sdUp, 1, true, 0, -1}, ScrollCase{sdDown, 1, true, 0, 1},
                       ScrollCase{sdLeft, 3, true, -3, 0}, ScrollCase{sdDown, 2, true, 0, 2},
                       ScrollCase{sdLeft, 1, false, -1, 0}, ScrollCase{sdRight, 2, false, 2, 0},
-                      ScrollCase{sdUp, 2, false, 0, -2}, ScrollCase{sdDown, 1, false, 0, 1}),
+                      ScrollCase{sdUp, 2, false, 0, -2}, ScrollCase{sdDown, 1, false, 0, 1},
+                      ScrollCase{sdUp, 5, true, 0, 0}, ScrollCase{sdLeft, 7, false, -7, 0}),
     caseName);
 
 TEST(ScrollBitmap, AFullTurnBringsThePictureBack) {
