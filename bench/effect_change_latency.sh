@@ -32,6 +32,8 @@ sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 60 sine 1000 gain -12
 
 echo "== Velmorinth's engine: $flips flips of the equaliser's 1 kHz band (0 / -15 dB)"
 "$program" ours "$work/tone.wav" "$flips"
+echo "== Velmorinth's engine, worst case: each flip while the output is relaxed (after a quiet spell)"
+"$program" ours-relaxed "$work/tone.wav" "$flips"
 
 if ! command -v audacious >/dev/null || ! command -v audtool >/dev/null; then
   echo "== Audacious: not installed"

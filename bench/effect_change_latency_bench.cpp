@@ -6,6 +6,9 @@
 // largest delay over the flips.
 //
 //   effect_change_latency_bench ours FILE [flips=100]
+//   effect_change_latency_bench ours-relaxed FILE [flips=100]
+//       the same, each flip coming while the output is relaxed (the first change after a quiet
+//       spell in the player, with no sign of use before it)
 //       plays FILE (the tone) through the engine with the player's ten-band equaliser on
 //   effect_change_latency_bench command [flips=100] -- COMMAND_A... -- COMMAND_B...
 //       records while another player plays the tone, running the two commands in turn to flip
@@ -156,11 +159,15 @@ int playersEqualiser() {
 
 int main(int argc, char **argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s ours FILE [flips] | command [flips] -- A... -- B...\n",
+        std::fprintf(stderr,
+                     "usage: %s ours|ours-relaxed FILE [flips] | command [flips] -- A... -- B...\n",
                      argv[0]);
         return 2;
     }
-    const bool ours = std::strcmp(argv[1], "ours") == 0;
+    // "ours-relaxed": before each flip the output has relaxed (the player's state while nobody
+    // touches it), and the flip comes without warning: the worst case of a change heard.
+    const bool relaxedFirst = std::strcmp(argv[1], "ours-relaxed") == 0;
+    const bool ours = relaxedFirst || std::strcmp(argv[1], "ours") == 0;
     int flips = 100;
     std::vector<char *> commands[2];
     std::function<bool(bool)> flip; // true: the band down
@@ -171,6 +178,7 @@ int main(int argc, char **argv) {
         if (playback_bench::playLooping(argv[2]) < 0) return 1;
         band = playersEqualiser();
         flip = [&band](bool down) {
+            FSOUND_SetOutputRelaxed(0);
             return FSOUND_FX_SetParamEQ(band, 1000.0f, 12.0f, down ? -15.0f : 0.0f) != 0;
         };
     } else {
@@ -213,6 +221,10 @@ int main(int argc, char **argv) {
         calledAt.push_back(seconds(before));
         commandTimes.push_back(std::chrono::duration<double, std::milli>(after - before).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(gap(random)));
+        if (relaxedFirst) {
+            FSOUND_SetOutputRelaxed(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the long queue fills
+        }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     recorder.stop();

@@ -16,9 +16,11 @@
 #
 # Each player row starts the player, loads the file through the window's own dialog ("Load file",
 # the path typed, Return), presses "Play", ticks effect boxes where the row says so (their "On"
-# boxes, as a user clicks them), waits a few seconds, then reads /proc for the given time. The
-# analyser runs in every row (it is on from the start). The player is then closed through the
-# window manager, and the effect flags of the settings file it writes confirm the ticks.
+# boxes, as a user clicks them), waits five seconds, then reads /proc for the given time: by then
+# the player has relaxed its output (three seconds after the last click, see the README), as it
+# plays while the user listens. The analyser runs in every row (it is on from the start). The
+# player is then closed through the window manager, and the effect flags of the settings file it
+# writes confirm the ticks.
 #
 # Threads: "ui" is the main thread; "output" the busiest of the sound output's threads (libpulse's
 # "threaded-ml", or SDL's); "decode" the busiest other thread that carries the program's own name;
@@ -31,7 +33,7 @@ seconds=${2:-20}
 builds=("$build")
 for other in "${@:3}"; do builds+=("$(absolute "$other")"); done
 rounds=${ROUNDS:-1}
-settle=3
+settle=5
 work=$(mktemp -d)
 player=
 audacious=
