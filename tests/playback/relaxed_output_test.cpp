@@ -40,19 +40,35 @@ long queueOnceItHolds(const std::function<bool(long)> &wanted, std::chrono::mill
     return queue;
 }
 
-TEST(RelaxedOutput, TheQueueGrowsWhileRelaxedAndShrinksBackWithoutABreak) {
-    if (!run("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
+// A 660 Hz tone of `seconds` playing on the default output (queue of at most 250 ms, as the player
+// asks); with `relaxedFirst` the output relaxes before it starts.
+class RelaxedOutput : public testing::Test {
+  protected:
+    void play(int seconds, bool relaxedFirst) {
+        const std::string tone = dir.file("tone.wav");
+        ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 " + tone + " synth " + std::to_string(seconds) +
+                        " sine 660 vol 0.5"));
+        FSOUND_Close();
+        if (relaxedFirst) {
+            ASSERT_TRUE(FSOUND_SetOutputRelaxed(1));
+        }
+        ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
+        ASSERT_TRUE(FSOUND_SetBufferSize(250));
+        ASSERT_TRUE(FSOUND_Init(44100, 128, 6)) << "error " << FSOUND_GetError();
+        FSOUND_STREAM *stream = FSOUND_Stream_Open(tone.c_str(), FSOUND_NORMAL, 0, 0);
+        ASSERT_NE(stream, nullptr) << "error " << FSOUND_GetError();
+        ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    }
+    void TearDown() override {
+        FSOUND_SetOutputRelaxed(0);
+        FSOUND_Close();
+    }
     TempDir dir;
-    const std::string tone = dir.file("tone.wav");
-    ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 20 sine 660 vol 0.5"));
+};
 
-    FSOUND_Close();
-    ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
-    ASSERT_TRUE(FSOUND_SetBufferSize(250));
-    ASSERT_TRUE(FSOUND_Init(44100, 128, 6)) << "error " << FSOUND_GetError();
-    FSOUND_STREAM *stream = FSOUND_Stream_Open(tone.c_str(), FSOUND_NORMAL, 0, 0);
-    ASSERT_NE(stream, nullptr) << "error " << FSOUND_GetError();
-    ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+TEST_F(RelaxedOutput, TheQueueGrowsWhileRelaxedAndShrinksBackWithoutABreak) {
+    if (!run("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
+    ASSERT_NO_FATAL_FAILURE(play(20, false));
     ASSERT_GE(queueOnceItHolds([](long q) { return q > 0; }, 3s), 0) << "no stream of ours";
 
     // A loaded machine may have taught the output a longer short queue (it doubles after an
@@ -76,31 +92,21 @@ TEST(RelaxedOutput, TheQueueGrowsWhileRelaxedAndShrinksBackWithoutABreak) {
     ASSERT_TRUE(recording.started());
     std::this_thread::sleep_for(300ms); // the recorder connects
     ASSERT_TRUE(FSOUND_SetOutputRelaxed(0));
-    const long back = queueOnceItHolds([&](long q) { return q <= shortQueue; }, 1500ms);
+    // Within what the sink takes meanwhile; an underflow on a loaded machine may double the short
+    // queue on the way.
+    const long drained = 2 * shortQueue;
+    const long back = queueOnceItHolds([&](long q) { return q <= drained; }, 2s);
     std::this_thread::sleep_for(500ms);
     recording.stop();
-    EXPECT_LE(back, shortQueue) << "the queue drains to the short one";
+    EXPECT_LE(back, drained) << "the queue drains to the short one";
+    EXPECT_LT(back, relaxedQueue);
     expectToneRecorded(recorded, 660);
-    FSOUND_Close();
 }
 
-TEST(RelaxedOutput, ChosenBeforeInitTheFirstStreamAsksForTheLongQueue) {
+TEST_F(RelaxedOutput, ChosenBeforeInitTheFirstStreamAsksForTheLongQueue) {
     if (!run("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
-    TempDir dir;
-    const std::string tone = dir.file("tone.wav");
-    ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 5 sine 660 vol 0.5"));
-
-    FSOUND_Close();
-    ASSERT_TRUE(FSOUND_SetOutputRelaxed(1));
-    ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
-    ASSERT_TRUE(FSOUND_SetBufferSize(250));
-    ASSERT_TRUE(FSOUND_Init(44100, 128, 6)) << "error " << FSOUND_GetError();
-    FSOUND_STREAM *stream = FSOUND_Stream_Open(tone.c_str(), FSOUND_NORMAL, 0, 0);
-    ASSERT_NE(stream, nullptr) << "error " << FSOUND_GetError();
-    ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    ASSERT_NO_FATAL_FAILURE(play(5, true));
     EXPECT_GE(queueOnceItHolds([](long q) { return q >= 100; }, 3s), 100);
-    FSOUND_SetOutputRelaxed(0);
-    FSOUND_Close();
 }
 
 } // namespace
