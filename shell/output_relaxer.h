@@ -18,13 +18,13 @@ class OutputRelaxer : public QObject {
     ~OutputRelaxer() override;
 
     bool relaxed() const { return relaxed_; }
-    // The user is at the controls (also for actions that reach the window from elsewhere).
-    void noteUse();
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    // The user is at the controls: the short queue, and the quiet spell starts again.
+    void noteUse();
     void relax();
 
     QTimer quiet_;

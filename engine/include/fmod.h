@@ -120,12 +120,11 @@ signed char FSOUND_GetOutputVolume(unsigned short *left, unsigned short *right);
 
 /* Relaxed (nonzero): nobody is about to change what is heard, so with FSOUND_OUTPUT_DSOUND on a
  * sound server the output may keep as long a queue as FSOUND_SetBufferSize allows and wake
- * seldom, which is most of what playing costs
- * when the mix is cheap. Not relaxed (0, the start): a queue of about 50 ms, so a change of the
- * mix, an effect's or a channel's, is heard within about that; returning to it lets what is
- * already queued play out first. A player relaxes while its controls go unused and stops relaxing
- * as soon as the user reaches for them. Kept across FSOUND_Close; no effect on the other
- * outputs. */
+ * seldom, which is most of what playing costs when the mix is cheap. Not relaxed (0, the start):
+ * a queue of about 50 ms, so a change of the mix, an effect's or a channel's, is heard within
+ * about that; returning to it lets what is already queued play out first. A player relaxes while
+ * its controls go unused and stops relaxing as soon as the user reaches for them. Kept across
+ * FSOUND_Close; no effect on the other outputs. */
 signed char FSOUND_SetOutputRelaxed(signed char relaxed);
 
 /* With FSOUND_OUTPUT_NOSOUND_NONREALTIME: mixes the next `frames` frames at the mix rate into
