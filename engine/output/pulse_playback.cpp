@@ -8,9 +8,9 @@
 // both sides wake about half as often as with refills of a quarter of the queue (and, for the same
 // queue, a change of the mix is heard a little sooner).
 //
-// While relaxed the queue is as long as the program allows: the server and this thread then wake
-// about a tenth as often, which is most of what playing costs both of them when the mix itself is
-// cheap.
+// While relaxed the queue is as long as the program allows and the refills are a 32nd of it, which
+// leaves the device nearly half the queue: the server and this thread then wake about a tenth as
+// often, which is most of what playing costs both of them when the mix itself is cheap.
 #include "output/pulse_playback.h"
 
 #include "output/flush_denormals.h"
@@ -25,6 +25,7 @@ namespace {
 // What is queued bounds how soon a change of the mix is heard: about three quarters of it.
 constexpr int kFirstQueueMs = 50;
 constexpr uint32_t kRefillsPerQueue = 8;
+constexpr uint32_t kRelaxedRefillsPerQueue = 32;
 constexpr pa_usec_t kIdleCheckUs = 500000;
 constexpr uint32_t kFrameBytes = 2 * sizeof(float);
 
@@ -34,12 +35,13 @@ void requestRealTimeScheduling() noexcept {
     sched_setscheduler(0, SCHED_FIFO, &param); // this thread only; refused without the right
 }
 
-pa_buffer_attr attrFor(uint32_t queueBytes) {
+pa_buffer_attr attrFor(uint32_t queueBytes, uint32_t refillsPerQueue) {
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = queueBytes;
-    // Refills in eighths of the queue; playback (re)starts once seven eighths are queued.
-    attr.minreq = std::max(kFrameBytes, queueBytes / kRefillsPerQueue / kFrameBytes * kFrameBytes);
+    // Refills of at least an eighth of the queue (relaxed: a 32nd); playback (re)starts once the
+    // rest is queued.
+    attr.minreq = std::max(kFrameBytes, queueBytes / refillsPerQueue / kFrameBytes * kFrameBytes);
     attr.prebuf = queueBytes - attr.minreq;
     attr.fragsize = static_cast<uint32_t>(-1);
     return attr;
@@ -58,9 +60,10 @@ PlaybackConnection::~PlaybackConnection() {
     disconnect();
 }
 
-uint32_t PlaybackConnection::targetBytes() const {
-    if (relaxed_.load(std::memory_order_relaxed)) return maxQueueBytes_;
-    return requestedBytes_.load(std::memory_order_relaxed);
+pa_buffer_attr PlaybackConnection::targetAttr() const {
+    if (relaxed_.load(std::memory_order_relaxed))
+        return attrFor(maxQueueBytes_, kRelaxedRefillsPerQueue);
+    return attrFor(requestedBytes_.load(std::memory_order_relaxed), kRefillsPerQueue);
 }
 
 uint32_t PlaybackConnection::bytesFor(int ms) const {
@@ -164,7 +167,7 @@ bool PlaybackConnection::openStream(const std::optional<SideVolumes> &startVolum
     pa_stream_set_write_callback(stream, &PlaybackConnection::onWrite, this);
     pa_stream_set_underflow_callback(stream, &PlaybackConnection::onUnderflow, this);
     pa_stream_set_buffer_attr_callback(stream, &PlaybackConnection::onBufferAttr, this);
-    const pa_buffer_attr attr = attrFor(targetBytes());
+    const pa_buffer_attr attr = targetAttr();
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
     // Without a volume of ours the server applies what it remembers for this program.
@@ -201,7 +204,7 @@ void PlaybackConnection::setRelaxed(bool relaxed) {
     if (relaxed_.exchange(relaxed, std::memory_order_relaxed) == relaxed) return;
     pa_stream *stream = this->stream();
     if (!stream || !up_.load(std::memory_order_relaxed)) return; // the next stream asks for it
-    const pa_buffer_attr attr = attrFor(targetBytes());
+    const pa_buffer_attr attr = targetAttr();
     sent(pa_stream_set_buffer_attr(stream, &attr, &PlaybackConnection::onAttrSet, this));
 }
 
@@ -242,7 +245,7 @@ void PlaybackConnection::grow(pa_stream *stream) {
     if (requested >= maxQueueBytes_) return;
     const uint32_t longer = std::min(requested * 2, maxQueueBytes_);
     requestedBytes_.store(longer, std::memory_order_relaxed);
-    const pa_buffer_attr attr = attrFor(targetBytes());
+    const pa_buffer_attr attr = targetAttr();
     sent(pa_stream_set_buffer_attr(stream, &attr, &PlaybackConnection::onAttrSet, this));
 }
 

@@ -46,7 +46,7 @@ class PlaybackConnection {
     pa_stream *stream() const { return stream_.load(std::memory_order_acquire); }
     uint32_t bytesFor(int ms) const;
     // The queue asked of the server now: what the underflows taught, the longest while relaxed.
-    uint32_t targetBytes() const;
+    pa_buffer_attr targetAttr() const;
     bool contextReady(bool &failed);
     bool streamReady(bool &failed);
     bool openStream(const std::optional<SideVolumes> &startVolume);
