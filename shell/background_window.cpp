@@ -36,19 +36,6 @@ QString findResource(const QString &name) {
 }
 } // namespace
 
-StretchedImage::StretchedImage(QWidget *parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void StretchedImage::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    if (picture.isNull()) {
-        painter.fillRect(rect(), palette().window());
-        return;
-    }
-    painter.drawImage(rect(), picture);
-}
-
 TForm2::TForm2(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form2"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

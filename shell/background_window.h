@@ -2,22 +2,11 @@
 // application's main window: the run ends when it closes.
 #pragma once
 
-#include <QImage>
+#include "stretched_image.h"
+
 #include <QWidget>
 
 class QTimer;
-
-// Shows its picture stretched over the whole widget; the picture is scaled only when painted.
-class StretchedImage : public QWidget {
-    Q_OBJECT
-  public:
-    explicit StretchedImage(QWidget *parent = nullptr);
-    // The picture itself; call update() after changing it.
-    QImage picture;
-
-  protected:
-    void paintEvent(QPaintEvent *event) override;
-};
 
 class TForm2 : public QWidget {
     Q_OBJECT
