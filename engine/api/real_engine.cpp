@@ -150,7 +150,7 @@ class RealEngine final : public Engine {
     bool SetFrequency(int channel, int freq) override {
         Voice &voice = playing(channel);
         require(freq >= 1, Fault::BadArgument);
-        voice.frequency.store(freq, std::memory_order_relaxed);
+        session_.setFrequency(voice, freq);
         return true;
     }
     int GetFrequency(int channel) override {

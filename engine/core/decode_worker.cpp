@@ -7,7 +7,7 @@ namespace engine {
 namespace {
 // Each wake-up costs (more so in a virtual machine): sleep as long as the rings allow.
 constexpr std::chrono::milliseconds kShortestPause{5};
-constexpr std::chrono::milliseconds kLongestPause{200};
+constexpr std::chrono::milliseconds kLongestPause{1000};
 
 std::chrono::milliseconds timeUntilHalfEmpty(const Voice &voice) {
     if (voice.sourceEnded()) return kLongestPause;
@@ -36,6 +36,10 @@ void DecodeWorker::add(std::shared_ptr<Voice> voice) {
         std::lock_guard lock(mutex_);
         voices_.push_back(std::move(voice));
     }
+    wake_.notify_all();
+}
+
+void DecodeWorker::replan() {
     wake_.notify_all();
 }
 

@@ -23,6 +23,9 @@ class DecodeWorker {
     // a reference it already held, which keeps the voice alive until it lets go.
     void add(std::shared_ptr<Voice> voice);
     void remove(const Voice *voice);
+    // A voice's frequency changed: the thread plans its next pass again. Its sleep was planned at
+    // the old rate, and a faster voice would empty its ring before it.
+    void replan();
 
   private:
     void run();

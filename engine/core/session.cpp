@@ -127,6 +127,11 @@ void Session::setPaused(Voice &voice, bool paused) {
     if (!paused) wakeOutput();
 }
 
+void Session::setFrequency(Voice &voice, int frequency) {
+    voice.frequency.store(frequency, std::memory_order_relaxed);
+    if (worker_) worker_->replan();
+}
+
 void Session::setSystemPaused(bool paused) {
     tidy();
     // A chain rebuilt while paused goes live as the output resumes: one crossfaded swap.

@@ -65,6 +65,8 @@ class Session final : private AudioSink {
     Voice *playing(int channel);
     // The voice on `channel` (from playing()) was paused or resumed.
     void setPaused(Voice &voice, bool paused);
+    // Sets the frequency of a voice from playing().
+    void setFrequency(Voice &voice, int frequency);
     // Pauses or resumes the whole output. An effect chain rebuilt while paused goes live as the
     // output resumes.
     void setSystemPaused(bool paused);

@@ -19,7 +19,9 @@ inline constexpr int kStereoPan = -1;
 
 class Voice final : private ResamplerSource {
   public:
-    static constexpr size_t kRingFrames = 16384;
+    // About 1.5 s at 44.1 kHz: the decoding thread then wakes about once every 0.75 s and decodes
+    // in long runs, with the decoder's tables and state warm in the cache for most of each.
+    static constexpr size_t kRingFrames = 65536;
     // The most frames the mixer asks of a voice at once.
     static constexpr size_t kMaxBlockFrames = 512;
 
