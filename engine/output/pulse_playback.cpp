@@ -91,8 +91,7 @@ bool PlaybackConnection::connect(const std::optional<SideVolumes> &startVolume, 
             return false;
         }
     }
-    idleTimer_ = pa_context_rttime_new(context, pa_rtclock_now() + kIdleCheckUs,
-                                       &PlaybackConnection::onIdleCheck, this);
+    nextIdleCheck_.store(pa_rtclock_now() + kIdleCheckUs, std::memory_order_relaxed);
     noteBufferAttr(stream());
     sinkInput_.store(pa_stream_get_index(stream()), std::memory_order_relaxed);
     corked_.store(false, std::memory_order_relaxed);
@@ -110,8 +109,6 @@ void PlaybackConnection::disconnect() {
 void PlaybackConnection::closeLocked() {
     up_.store(false, std::memory_order_relaxed);
     sinkInput_.store(PA_INVALID_INDEX, std::memory_order_relaxed);
-    if (idleTimer_) loop_.api()->time_free(idleTimer_);
-    idleTimer_ = nullptr;
     if (pa_stream *stream = stream_.exchange(nullptr, std::memory_order_acq_rel)) {
         pa_stream_set_state_callback(stream, nullptr, nullptr);
         pa_stream_set_write_callback(stream, nullptr, nullptr);
@@ -236,6 +233,13 @@ void PlaybackConnection::fill(pa_stream *stream, size_t bytes) noexcept {
         }
         bytes -= frames * kFrameBytes;
     }
+    // Checked along with the server's requests rather than on a timer of its own: a timer would
+    // wake this thread twice a second more, and without requests there is nothing to check.
+    const pa_usec_t now = pa_rtclock_now();
+    if (now >= nextIdleCheck_.load(std::memory_order_relaxed)) {
+        nextIdleCheck_.store(now + kIdleCheckUs, std::memory_order_relaxed);
+        checkIdle(stream);
+    }
 }
 
 // Main loop thread: the server ran out of audio. A longer queue rides out the next stall.
@@ -249,11 +253,9 @@ void PlaybackConnection::grow(pa_stream *stream) {
     sent(pa_stream_set_buffer_attr(stream, &attr, &PlaybackConnection::onAttrSet, this));
 }
 
-// Main loop thread, every kIdleCheckUs: notes the latency, and stops the stream while the sink has
-// nothing to say.
-void PlaybackConnection::checkIdle(pa_time_event *event) {
-    pa_stream *stream = this->stream();
-    if (!stream) return;
+// Main loop thread, every kIdleCheckUs while the server asks for audio: notes the latency, and
+// stops the stream while the sink has nothing to say.
+void PlaybackConnection::checkIdle(pa_stream *stream) {
     pa_usec_t latency = 0;
     int negative = 0;
     if (!corked_.load(std::memory_order_relaxed) &&
@@ -264,7 +266,6 @@ void PlaybackConnection::checkIdle(pa_time_event *event) {
         sent(pa_stream_cork(stream, 1, nullptr, nullptr));
         corked_.store(true, std::memory_order_relaxed);
     }
-    pa_context_rttime_restart(context_.load(), event, pa_rtclock_now() + kIdleCheckUs);
 }
 
 // Main loop thread: a connection that was up has failed; the waiting connect() is woken too.
@@ -292,10 +293,6 @@ void PlaybackConnection::onBufferAttr(pa_stream *stream, void *self) {
 }
 void PlaybackConnection::onAttrSet(pa_stream *stream, int, void *self) {
     static_cast<PlaybackConnection *>(self)->noteBufferAttr(stream);
-}
-void PlaybackConnection::onIdleCheck(pa_mainloop_api *, pa_time_event *event,
-                                     const struct timeval *, void *self) {
-    static_cast<PlaybackConnection *>(self)->checkIdle(event);
 }
 
 } // namespace engine

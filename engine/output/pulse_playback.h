@@ -54,7 +54,7 @@ class PlaybackConnection {
     void noteBufferAttr(pa_stream *stream);
     void fill(pa_stream *stream, size_t bytes) noexcept;
     void grow(pa_stream *stream);
-    void checkIdle(pa_time_event *event);
+    void checkIdle(pa_stream *stream);
     void noteFailure(bool failed);
 
     static void onContextState(pa_context *context, void *self);
@@ -63,8 +63,6 @@ class PlaybackConnection {
     static void onUnderflow(pa_stream *stream, void *self);
     static void onBufferAttr(pa_stream *stream, void *self);
     static void onAttrSet(pa_stream *stream, int, void *self);
-    static void onIdleCheck(pa_mainloop_api *, pa_time_event *event, const struct timeval *,
-                            void *self);
 
     AudioSink &sink_;
     const int mixRate_;
@@ -77,7 +75,7 @@ class PlaybackConnection {
     // not see into.
     std::atomic<pa_context *> context_{nullptr};
     std::atomic<pa_stream *> stream_{nullptr};
-    pa_time_event *idleTimer_ = nullptr;
+    std::atomic<pa_usec_t> nextIdleCheck_{0};
     std::atomic<bool> up_{false}; // a connection is established; its failure is a loss
     std::atomic<bool> corked_{false};
     std::atomic<uint32_t> sinkInput_{PA_INVALID_INDEX};
