@@ -12,7 +12,7 @@ constexpr std::chrono::milliseconds kLongestPause{1000};
 std::chrono::milliseconds timeUntilHalfEmpty(const Voice &voice) {
     if (voice.sourceEnded()) return kLongestPause;
     const size_t buffered = voice.bufferedFrames();
-    const size_t half = Voice::kRingFrames / 2;
+    const size_t half = voice.ringFrames() / 2;
     // The voice takes `frequency` decoded frames per second (its playback rate).
     const int rate = std::max(voice.frequency.load(std::memory_order_relaxed), 1);
     const auto ms = buffered <= half ? 0 : static_cast<long long>((buffered - half) * 1000 / rate);
@@ -64,8 +64,8 @@ void DecodeWorker::run() {
         // slack for the audio thread taking its frames in bursts.
         pause = kLongestPause;
         for (auto &voice : work) {
-            if (voice->bufferedFrames() < Voice::kRingFrames * 3 / 4) {
-                voice->decodeAhead(Voice::kRingFrames);
+            if (voice->bufferedFrames() < voice->ringFrames() * 3 / 4) {
+                voice->decodeAhead(voice->ringFrames());
             }
             pause = std::min(pause, timeUntilHalfEmpty(*voice));
         }

@@ -187,7 +187,7 @@ void Session::renderOffline(float *buffer, int frames) {
         // Decoding ahead on this thread, topped up the same way each block: same calls, same
         // samples.
         for (auto &voice : slotVoices_) {
-            if (voice) voice->decodeAhead(Voice::kRingFrames);
+            if (voice) voice->decodeAhead(voice->ringFrames());
         }
         mixer_->render(buffer + static_cast<ptrdiff_t>(done) * 2, n);
         done += n;

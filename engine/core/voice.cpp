@@ -3,6 +3,7 @@
 #include "common/ramp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -14,7 +15,13 @@ constexpr size_t kDecodeChunkFrames = 2048;
 Voice::Voice(std::unique_ptr<Producer> producer, bool loop, int mixRate)
     : frequency(producer->sampleRate()), producer_(std::move(producer)), loop_(loop),
       sourceRate_(producer_->sampleRate()), decodeBuffer_(kDecodeChunkFrames * 2),
-      ring_(kRingFrames * 2), resampler_(sourceRate_, mixRate, kMaxBlockFrames) {}
+      ringFrames_(ringFramesFor(sourceRate_)), ring_(ringFrames_ * 2),
+      resampler_(sourceRate_, mixRate, kMaxBlockFrames) {}
+
+size_t Voice::ringFramesFor(int sourceRate) {
+    const auto wanted = static_cast<size_t>(std::max(sourceRate, 1)) * 3 / 2;
+    return std::clamp<size_t>(std::bit_ceil(wanted), 16384, 65536);
+}
 
 void Voice::decodeAhead(size_t targetFrames) {
     bool rewoundWithoutSound = false;

@@ -19,9 +19,11 @@ inline constexpr int kStereoPan = -1;
 
 class Voice final : private ResamplerSource {
   public:
-    // About 1.5 s at 44.1 kHz: the decoding thread then wakes about once every 0.75 s and decodes
-    // in long runs, with the decoder's tables and state warm in the cache for most of each.
-    static constexpr size_t kRingFrames = 65536;
+    // Decoded frames held ahead: about a second and a half of the source (16384 to 65536 frames).
+    // The decoding thread then wakes about once every 0.75 s and decodes in long runs, with the
+    // decoder's tables and state warm in the cache for most of each.
+    static size_t ringFramesFor(int sourceRate);
+    size_t ringFrames() const { return ringFrames_; }
     // The most frames the mixer asks of a voice at once.
     static constexpr size_t kMaxBlockFrames = 512;
 
@@ -72,6 +74,7 @@ class Voice final : private ResamplerSource {
     std::atomic<bool> sourceEnded_{false};
 
     // Decoded frames on their way from the decode side (which writes) to the audio thread.
+    size_t ringFrames_;
     SpscRing<float> ring_;
     SpscRing<float>::Writer decoded_{ring_};
     SpscRing<float>::Reader toPlay_{ring_};

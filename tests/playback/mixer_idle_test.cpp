@@ -37,7 +37,7 @@ class MixerIdle : public ::testing::Test {
     void renderMs(int ms) {
         for (int left = kRate * ms / 1000; left > 0; left -= engine::Mixer::kBlockFrames) {
             for (auto &voice : voices)
-                voice->decodeAhead(engine::Voice::kRingFrames);
+                voice->decodeAhead(voice->ringFrames());
             mixer.render(buffer.data(), std::min(left, engine::Mixer::kBlockFrames));
         }
     }
@@ -80,7 +80,7 @@ TEST_F(MixerIdle, EndedPausedOrSystemPausedVoicesLetTheMixRest) {
         row.quieten(mix, voice);
         auto renderMsOf = [&](int ms) {
             for (int left = kRate * ms / 1000; left > 0; left -= engine::Mixer::kBlockFrames) {
-                voice.decodeAhead(engine::Voice::kRingFrames);
+                voice.decodeAhead(voice.ringFrames());
                 mix.render(buffer.data(), std::min(left, engine::Mixer::kBlockFrames));
             }
         };
@@ -117,7 +117,7 @@ TEST_F(MixerIdle, AnEffectTailStillHeardKeepsTheMixBusyUntilItFadesOut) {
     mix.noteActivity();
     auto renderMsOf = [&](int ms) {
         for (int left = kRate * ms / 1000; left > 0; left -= engine::Mixer::kBlockFrames) {
-            voice.decodeAhead(engine::Voice::kRingFrames);
+            voice.decodeAhead(voice.ringFrames());
             mix.render(buffer.data(), std::min(left, engine::Mixer::kBlockFrames));
         }
     };
