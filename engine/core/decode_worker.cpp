@@ -36,10 +36,14 @@ void DecodeWorker::add(std::shared_ptr<Voice> voice) {
         std::lock_guard lock(mutex_);
         voices_.push_back(std::move(voice));
     }
-    wake_.notify_all();
+    replan();
 }
 
 void DecodeWorker::replan() {
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
     wake_.notify_all();
 }
 
@@ -55,7 +59,8 @@ void DecodeWorker::run() {
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            if (pause.count() > 0) wake_.wait_for(lock, pause);
+            wake_.wait_for(lock, pause, [this] { return stop_ || woken_; });
+            woken_ = false;
             if (stop_) return;
             work = voices_;
         }

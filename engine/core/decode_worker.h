@@ -34,6 +34,9 @@ class DecodeWorker {
     std::condition_variable wake_;
     std::vector<std::shared_ptr<Voice>> voices_;
     bool stop_ = false;
+    // Set under the mutex with every notify, so that one sent while a pass runs is not lost: the
+    // next sleep then ends at once.
+    bool woken_ = false;
     std::thread thread_;
 };
 

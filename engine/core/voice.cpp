@@ -10,18 +10,17 @@
 namespace engine {
 namespace {
 constexpr size_t kDecodeChunkFrames = 2048;
+
+size_t ringFramesFor(int sourceRate) {
+    const auto wanted = static_cast<size_t>(std::max(sourceRate, 1)) * 3 / 2;
+    return std::clamp<size_t>(std::bit_ceil(wanted), 16384, 65536);
+}
 } // namespace
 
 Voice::Voice(std::unique_ptr<Producer> producer, bool loop, int mixRate)
     : frequency(producer->sampleRate()), producer_(std::move(producer)), loop_(loop),
       sourceRate_(producer_->sampleRate()), decodeBuffer_(kDecodeChunkFrames * 2),
-      ringFrames_(ringFramesFor(sourceRate_)), ring_(ringFrames_ * 2),
-      resampler_(sourceRate_, mixRate, kMaxBlockFrames) {}
-
-size_t Voice::ringFramesFor(int sourceRate) {
-    const auto wanted = static_cast<size_t>(std::max(sourceRate, 1)) * 3 / 2;
-    return std::clamp<size_t>(std::bit_ceil(wanted), 16384, 65536);
-}
+      ring_(ringFramesFor(sourceRate_) * 2), resampler_(sourceRate_, mixRate, kMaxBlockFrames) {}
 
 void Voice::decodeAhead(size_t targetFrames) {
     bool rewoundWithoutSound = false;

@@ -22,8 +22,7 @@ class Voice final : private ResamplerSource {
     // Decoded frames held ahead: about a second and a half of the source (16384 to 65536 frames).
     // The decoding thread then wakes about once every 0.75 s and decodes in long runs, with the
     // decoder's tables and state warm in the cache for most of each.
-    static size_t ringFramesFor(int sourceRate);
-    size_t ringFrames() const { return ringFrames_; }
+    size_t ringFrames() const { return ring_.capacity() / 2; }
     // The most frames the mixer asks of a voice at once.
     static constexpr size_t kMaxBlockFrames = 512;
 
@@ -74,7 +73,6 @@ class Voice final : private ResamplerSource {
     std::atomic<bool> sourceEnded_{false};
 
     // Decoded frames on their way from the decode side (which writes) to the audio thread.
-    size_t ringFrames_;
     SpscRing<float> ring_;
     SpscRing<float>::Writer decoded_{ring_};
     SpscRing<float>::Reader toPlay_{ring_};

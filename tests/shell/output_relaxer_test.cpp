@@ -40,6 +40,16 @@ class OutputRelaxerTest : public testing::Test {
     static constexpr auto kSpell = 200ms;
     // Waits past the quiet spell.
     static void waitQuiet() { runEventsFor(static_cast<int>(kSpell.count()) + 150); }
+    // Runs events for half the spell; unless that wait overran (a coarse timer may fire up to 5 %
+    // early, so an overrun says nothing), the output must not have relaxed yet.
+    static void expectNotRelaxedYet(const OutputRelaxer &relaxer, const char *what) {
+        QElapsedTimer since;
+        since.start();
+        runEventsFor(100);
+        if (since.elapsed() < 180) {
+            EXPECT_FALSE(relaxer.relaxed()) << what;
+        }
+    }
 
     QApplication &application = testApplication(); // before any widget
     testing_support::RecordingEngineScope scope;
@@ -49,13 +59,7 @@ class OutputRelaxerTest : public testing::Test {
 TEST_F(OutputRelaxerTest, RelaxesOnceAfterTheQuietSpellAndNotBefore) {
     OutputRelaxer relaxer(kSpell);
     EXPECT_TRUE(relaxCalls().empty()) << "the output starts with the short queue";
-    QElapsedTimer since;
-    since.start();
-    runEventsFor(100);
-    // A coarse timer may fire up to 5 % early; a wait that overran says nothing.
-    if (since.elapsed() < 180) {
-        EXPECT_FALSE(relaxer.relaxed()) << "relaxed before the spell";
-    }
+    expectNotRelaxedYet(relaxer, "relaxed before the spell");
     waitQuiet();
     EXPECT_TRUE(relaxer.relaxed());
     EXPECT_EQ(relaxCalls(), std::vector<std::string>{"FSOUND_SetOutputRelaxed(1)"});
@@ -97,12 +101,7 @@ TEST_F(OutputRelaxerTest, EveryKindOfUseTakesTheShortQueueBackAndRestartsTheSpel
         // Use goes on within the spell: the spell starts again from the last use.
         runEventsFor(100);
         QApplication::sendEvent(&widget, use.make().get());
-        QElapsedTimer since;
-        since.start();
-        runEventsFor(100);
-        if (since.elapsed() < 180) {
-            EXPECT_FALSE(relaxer.relaxed()) << "relaxed before the spell after the last use";
-        }
+        expectNotRelaxedYet(relaxer, "relaxed before the spell after the last use");
         waitQuiet();
         EXPECT_EQ(relaxCalls(), (std::vector<std::string>{"FSOUND_SetOutputRelaxed(0)",
                                                           "FSOUND_SetOutputRelaxed(1)"}));
