@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
 }
 
 #include <cmath>
@@ -48,6 +49,12 @@ Fault faultFromOpen(int averror) {
 void clearNonFinite(float *samples, size_t count) {
     for (size_t i = 0; i < count; ++i)
         if (!std::isfinite(samples[i])) samples[i] = 0.0f;
+}
+
+// Only floating-point samples can be NaN or infinite; converted integers never are.
+bool mayHoldNonFinite(int format) {
+    const AVSampleFormat packed = av_get_packed_sample_fmt(static_cast<AVSampleFormat>(format));
+    return packed == AV_SAMPLE_FMT_FLT || packed == AV_SAMPLE_FMT_DBL;
 }
 
 } // namespace
@@ -229,7 +236,7 @@ bool Decoder::convert(const AVFrame &frame, std::vector<float> &out) {
     int got = swr_convert(resampler_.get(), &target, capacity,
                           const_cast<const uint8_t **>(frame.extended_data), frame.nb_samples);
     out.resize(old + 2 * static_cast<size_t>(std::max(got, 0)));
-    clearNonFinite(out.data() + old, out.size() - old);
+    if (mayHoldNonFinite(frame.format)) clearNonFinite(out.data() + old, out.size() - old);
     return got > 0;
 }
 

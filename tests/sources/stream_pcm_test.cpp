@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 using namespace testing_support;
 
@@ -141,6 +143,48 @@ TEST(MultichannelWav, SurroundFoldsDownByChannelPosition) {
     EXPECT_NEAR(decibels(toneAmplitude(right, Hz(1500), SampleRate(48000))), decibels(source), 0.5);
     EXPECT_LT(toneAmplitude(left, Hz(1500), SampleRate(48000)), 1e-3);
     EXPECT_LT(toneAmplitude(right, Hz(1000), SampleRate(48000)), 1e-3);
+}
+
+// A float file's NaN and infinities come out as silence (they would poison every recursive
+// filter after them); its finite samples, the largest included, come out exactly.
+TEST(FloatWav, NonFiniteSamplesBecomeSilence) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float biggest = std::numeric_limits<float>::max();
+    const std::vector<float> written = {0.25f, std::nanf(""),  -inf,    0.5f,
+                                        inf,   -0.75f,         biggest, -biggest,
+                                        -0.0f, std::nanf("1"), 1.0f,    0.125f};
+    std::vector<std::uint8_t> bytes;
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(std::uint8_t(value >> (8 * i)));
+    };
+    const auto dataBytes = std::uint32_t(written.size() * sizeof(float));
+    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+    put(36 + dataBytes, 4);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4);
+    put(3, 2); // IEEE float
+    put(2, 2);
+    put(44100, 4);
+    put(44100 * 8, 4);
+    put(8, 2);
+    put(32, 2);
+    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    put(dataBytes, 4);
+    const auto *raw = reinterpret_cast<const std::uint8_t *>(written.data());
+    bytes.insert(bytes.end(), raw, raw + dataBytes);
+    TempDir dir;
+    const auto path = dir.file("nonfinite.wav");
+    writeBytes(path, bytes);
+
+    Opened opened = attempt([&] { return engine::openStream(path.c_str()); });
+    ASSERT_NE(opened.producer, nullptr) << "fault " << faultText(opened.fault);
+    const std::vector<float> out = renderAll(*opened.producer);
+    ASSERT_EQ(out.size(), written.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        const float expected = std::isfinite(written[i]) ? written[i] : 0.0f;
+        EXPECT_EQ(out[i], expected) << "sample " << i;
+    }
 }
 
 } // namespace
