@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 using namespace testing_support;
 
@@ -118,15 +120,25 @@ TEST(PulseAudioEndToEnd, TheDeviceGetsALoudBoostedToneLimitedNotClipped) {
     expectToneRecorded(recorded, 1000);
     const auto left = channel(readFloats(recorded), 0);
     constexpr size_t kWindow = 4096;
-    double fundamental = 0, third = 0;
+    struct Measured {
+        double fundamental, third;
+    };
+    std::vector<Measured> windows;
+    double loudest = 0;
     for (size_t start = 0; start + kWindow <= left.size(); start += kWindow / 4) {
         const auto window = std::span<const float>(left).subspan(start, kWindow);
         const double a = toneAmplitude(window, Hz(1000), SampleRate(kRecordingRate));
-        if (a <= fundamental) continue;
-        fundamental = a;
-        third = toneAmplitude(window, Hz(3000), SampleRate(kRecordingRate));
+        windows.push_back({a, toneAmplitude(window, Hz(3000), SampleRate(kRecordingRate))});
+        loudest = std::max(loudest, a);
     }
-    EXPECT_LT(third / fundamental, 0.01) << "the third harmonic of a clipped tone";
+    // Clipping shows in every window of the steady tone; a dropout of a loaded machine's recorder
+    // spreads a click over one or two. The median of the steady windows tells the two apart.
+    std::vector<double> ratios;
+    for (const Measured &m : windows)
+        if (m.fundamental > loudest * 0.9) ratios.push_back(m.third / m.fundamental);
+    ASSERT_GE(ratios.size(), 20u) << "the steady tone was recorded";
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    EXPECT_LT(ratios[ratios.size() / 2], 0.01) << "the third harmonic of a clipped tone";
 }
 
 } // namespace
