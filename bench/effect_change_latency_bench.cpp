@@ -207,7 +207,8 @@ int main(int argc, char **argv) {
     std::mt19937 random(11);
     // Uneven gaps (ms), against any period; longer for another player, whose changes may wait
     // behind half a second of buffered audio.
-    std::uniform_int_distribution<int> gap(ours ? 400 : 900, ours ? 700 : 1400);
+    const int shortestGap = ours ? 400 : 900;
+    std::uniform_int_distribution<int> gap(shortestGap, ours ? 700 : 1400);
     std::vector<double> calledAt;
     std::vector<double> commandTimes;
     bool down = false;
@@ -240,9 +241,12 @@ int main(int argc, char **argv) {
     int missed = 0;
     for (size_t k = 0; k < calledAt.size(); ++k) {
         const double t = calledAt[k];
-        const double next = k + 1 < calledAt.size() ? calledAt[k + 1] : t + 0.25;
+        // The last flip is judged up to the shortest gap after it, which was recorded.
+        const double next = k + 1 < calledAt.size() ? calledAt[k + 1] : t + shortestGap / 1000.0;
         const double before = steady(t - 0.1, t), after = steady(next - 0.1, next);
         if (!(std::abs(after - before) > 10)) {
+            std::fprintf(stderr, "flip %zu of %zu: no change of level heard\n", k + 1,
+                         calledAt.size());
             ++missed;
             continue;
         }
@@ -257,6 +261,8 @@ int main(int argc, char **argv) {
             if (run == kRate / 200) found = i + 1 - run;
         }
         if (!found) {
+            std::fprintf(stderr, "flip %zu of %zu: the level never settled past halfway\n", k + 1,
+                         calledAt.size());
             ++missed;
             continue;
         }
