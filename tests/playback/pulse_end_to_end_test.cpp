@@ -5,6 +5,7 @@
 #include "fmod.h"
 #include "monitor_recording.h"
 #include "offline_engine.h"
+#include "private_sound_server.h"
 #include "sound_server_probe.h"
 #include "temp_dir.h"
 #include "test_files.h"
@@ -94,8 +95,12 @@ TEST(PulseAudioEndToEnd, QuietOutputRestsAndWakesForTheNextStream) {
 
 TEST(PulseAudioEndToEnd, TheDeviceGetsALoudBoostedToneLimitedNotClipped) {
     // A -6 dBFS tone through an equaliser band at +15 dB peaks at 2.8 in the mix. Clipped, a
-    // third of it would come back as odd harmonics; the limiter keeps it a clean tone.
-    if (!run("pactl info")) GTEST_SKIP() << "no PulseAudio server answers";
+    // third of it would come back as odd harmonics; the limiter keeps it a clean tone. On a
+    // server of its own: the shared one mixes in whatever other tests play meanwhile, and their
+    // tones on top of ours would clip in the sink.
+    if (!run("command -v pulseaudio")) GTEST_SKIP() << "needs pulseaudio";
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
     TempDir dir;
     const std::string tone = dir.file("tone.wav");
     ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 4 sine 1000 vol 0.5"));
