@@ -2,7 +2,8 @@
 # The whole player as a user runs it, row by row in one run, printed as one table: CPU in percent
 # of one core (the whole process and by thread), resident memory and its private part, and the
 # sound server's own CPU beside it. Audacious (headless, its equaliser on) plays the 22.05 kHz
-# file the same way where it is installed, and SoX's effect chain runs beside ours.
+# file the same way where it is installed, SoX's effect chain runs beside ours, and a Qt window
+# with a timer of the analyser's period shows what the player's UI thread cannot go below.
 #
 #   bench/player_table.sh [build dir] [seconds per row] [other build dir ...]  (build, 20)
 #
@@ -176,6 +177,23 @@ audacious_row() {
   unset DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME XDG_CACHE_HOME
 }
 
+# ---- the floor under the ui column -----------------------------------------------------------
+# A Qt window of the player's size with a 10 Hz timer that does nothing (bench/qt_timer_floor):
+# what any such program costs its main thread here. It moves with the machine (twice as much on
+# some virtual machines as on others), so the player's ui figure is judged against it.
+floor_row() {
+  local program=$build/bench/qt_timer_floor line
+  [ -x "$program" ] || { echo "failed: build the qt_timer_floor target"; return; }
+  QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
+  player=$! # ended by the cleanup too
+  sleep "$settle"
+  line=$(measure "$player")
+  kill "$player" 2>/dev/null
+  wait "$player" 2>/dev/null || true
+  player=
+  echo "$line"
+}
+
 # ---- the table ------------------------------------------------------------------------------
 width=52
 ((${#builds[@]} == 1)) || width=68
@@ -208,6 +226,7 @@ for ((round = 0; round < rounds; round++)); do
   player_rows "$(describe "$work/song22.mp3") MP3, no effects" "$work/song22.mp3" 0
   player_rows "$(describe "$work/song44.mp3") MP3, no effects" "$work/song44.mp3" 0
   player_rows "$(describe "$work/song48.flac") FLAC, no effects" "$work/song48.flac" 0
+  row "Qt window + 10 Hz timer doing nothing (the ui floor)" "$(floor_row)"
   if command -v audacious >/dev/null && command -v audtool >/dev/null; then
     row "Audacious -H, $(describe "$work/song22.mp3") MP3, equaliser on" "$(audacious_row "$work/song22.mp3")"
   else
@@ -219,7 +238,8 @@ echo
 echo "Whole player, real music, the PulseAudio server of this session; CPU in % of one core over $seconds s,"
 echo "memory in MB at the end of the row (rss: resident; private: not shared with other processes,"
 echo "which depends on what else runs; anon: the process's own heap and stacks, the steady part);"
-echo "server: the sound server's own CPU meanwhile. The analyser runs in every Velmorinth row."
+echo "server: the sound server's own CPU meanwhile. The analyser runs in every Velmorinth row; the"
+echo "ui floor row is what a Qt window with a timer of the analyser's period costs on this machine."
 printf "%-${width}s %7s %6s %7s %7s %6s %7s %8s %6s %7s\n" "" total ui output decode other rss private anon server
 for line in "${rows[@]}"; do
   label=${line:0:width}
