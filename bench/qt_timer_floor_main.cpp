@@ -14,8 +14,8 @@ int main(int argc, char **argv) {
     window.show();
     QTimer timer;
     timer.setInterval(100);
-    int ticks = 0;
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    // Connected as the player's timer is, so that each tick is delivered to a slot.
+    QObject::connect(&timer, &QTimer::timeout, [] {});
     timer.start();
     return QApplication::exec();
 }
